@@ -1,0 +1,42 @@
+#pragma once
+
+#include "csv/records.h"
+#include "io/result.h"
+#include "lang/messages.h"
+#include "settings/conversion_settings.h"
+
+#include <string>
+#include <vector>
+
+namespace kavrel {
+
+// The two rows the layout check shows: the header record split at every comma with its
+// quotes kept, and the first data record split into its fields.
+struct LayoutRows {
+    std::vector<std::string> header;
+    std::vector<std::string> data;
+};
+
+// Each comma ends a field; quotes and blanks stay.
+std::vector<std::string> split_at_commas(std::string_view line);
+
+LayoutRows layout_rows(ByteSource& input);
+// An IoError of kind open_input when the file cannot be opened.
+Expected<LayoutRows> layout_check(const std::string& input_file_name);
+
+enum class Misfit { date, currency, gross, fee, balance };
+
+struct PreTestVerdict {
+    std::vector<Misfit> misfits; // in the order date, currency, gross, fee, balance
+    bool passed = false;         // every test but the fee test passed
+    CsvRecord record;            // the first data record as tested
+};
+
+PreTestVerdict pre_test(ByteSource& input, const ConversionSettings& settings);
+// An IoError of kind open_input when the file cannot be opened.
+Expected<PreTestVerdict> Paypal_line_pre_test(const std::string& input_file_name, const ConversionSettings& settings);
+
+// The message shown for a misfit: its English field prefix and msg_column_mismatch.
+std::string misfit_message(Misfit misfit, const MessageTexts& texts);
+
+} // namespace kavrel

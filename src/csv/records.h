@@ -1,0 +1,69 @@
+#pragma once
+
+#include "csv/amounts.h"
+#include "io/byte_stream.h"
+#include "settings/conversion_settings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavrel {
+
+// The ten fields of one PayPal CSV record that the conversion needs; gross, fee and balance
+// hold normalised amount texts once Paypal_line has read them.
+struct CsvRecord {
+    std::string date;
+    std::string name;
+    std::string currency;
+    std::string gross;
+    std::string fee;
+    std::string invoice;
+    std::string balance;
+    std::string address;
+    std::string reference;
+    std::string type;
+
+    void clear();
+};
+
+// Splits CSV input into records (RFC 4180): a doubled quote inside a quoted field is one
+// quote, a line end inside a quoted field belongs to the field, and outside quotes a record
+// ends at CR LF, a lone CR or a lone LF. An unterminated quote runs to the end of the input.
+class RecordReader {
+public:
+    explicit RecordReader(ByteSource& source);
+    // The raw bytes of the next record without its line end, valid until the next call;
+    // nullopt once the input is exhausted.
+    std::optional<std::string_view> next_raw();
+    bool failed() const { return source_.failed(); }
+
+private:
+    bool fill();
+    ByteSource& source_;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    bool exhausted_ = false;
+};
+
+// The fields of one raw record, numbered from 1 (index 0 is field 1), without their quotes.
+std::vector<std::string> split_fields(std::string_view record);
+
+// Calls visit(k, field) for each field k (from 1) of a raw record. field is the field's text
+// without its quotes; a view into record when nothing needed unescaping, else into scratch.
+template <class Visit> void for_each_field(std::string_view record, std::string& scratch, Visit&& visit);
+
+// Assigns the fields to record by the column settings; a field whose column is 0 or beyond
+// the record is left empty. record is cleared first.
+void fill_record(std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record);
+
+enum class LineRead { record, empty, end };
+
+// Reads the next record into record (amounts normalised). An empty record (no characters at
+// all) clears record and gives LineRead::empty; the end of the input gives LineRead::end.
+LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record);
+
+} // namespace kavrel
+
+#include "csv/records_inl.h"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "io/byte_stream.h"
+#include "io/result.h"
+
+#include <memory>
+#include <string>
+
+namespace kavrel {
+
+// Writes a file in full or not at all: the bytes go to a temporary file beside the target,
+// which commit() flushes to disk and renames over the target. Without a successful commit the
+// temporary file is removed and the target keeps what it held before.
+class AtomicFile final : public ByteSink {
+public:
+    // Creates the temporary file beside target; an IoError of kind create_output when that fails.
+    static Expected<std::unique_ptr<AtomicFile>> create(const std::string& target);
+    ~AtomicFile() override;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view bytes) override;
+    bool failed() const override { return error_number_ != 0; }
+    // Path of the temporary file, readable while the file is not yet committed.
+    const std::string& temporary_path() const { return temporary_; }
+    // Makes the written bytes the target's content.
+    Status commit();
+
+private:
+    AtomicFile(std::string target, std::string temporary, int descriptor);
+    std::string target_;
+    std::string temporary_;
+    int descriptor_;
+    int error_number_ = 0;
+    bool committed_ = false;
+};
+
+// Replaces target with bytes, atomically.
+Status write_file_atomically(const std::string& target, std::string_view bytes);
+
+} // namespace kavrel

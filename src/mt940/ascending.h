@@ -1,0 +1,19 @@
+#pragma once
+
+#include "io/byte_stream.h"
+#include "io/result.h"
+
+#include <string>
+
+namespace kavrel {
+
+// Writes the MT940 file at path to output with its statements, and the entries inside each
+// statement, oldest first; header and closing lines keep their places. Reads the file in
+// pieces, so memory stays small whatever its size.
+Status Ascending(const std::string& path, ByteSink& output);
+
+// Rewrites the MT940 file at path in ascending order, replacing it atomically.
+// A missing file is left alone.
+Status Ascending(const std::string& path);
+
+} // namespace kavrel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "csv/amounts.h"
+#include "csv/records.h"
+#include "lang/messages.h"
+#include "settings/conversion_settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace kavrel {
+
+// The amount field: the magnitude with two decimals after a comma, zero-padded to fifteen
+// characters; a larger magnitude keeps all its digits.
+std::string Leadingzeros_real_string(Cents value);
+
+// YYMMDD from a day-first date text (characters 9-10, 4-5, 1-2); missing characters are left out.
+std::string mt940_date(std::string_view date);
+
+// "D" below zero, else "C".
+char dc_mark(Cents value);
+
+// Characters 4-5 (monthly) or 1-2 (any other period) of a date text, as far as they exist.
+std::string period_key(std::string_view date, std::int32_t statement_period);
+
+inline constexpr std::string_view first_line = ":940:";
+inline constexpr std::string_view last_line = "-XXX";
+
+std::string statement_reference_line(std::string_view date);
+std::string account_line(const ConversionSettings& settings);
+inline constexpr std::string_view statement_number_line = ":28C:00000/00";
+std::string opening_balance_line(Cents balance, std::string_view date, const ConversionSettings& settings);
+std::string closing_balance_line(Cents balance, std::string_view date, const ConversionSettings& settings);
+
+// The :61: line of a record; type_code receives the SEPA code it chose.
+std::string record_line(const CsvRecord& record, const ConversionSettings& settings, std::string& type_code);
+// The :86: line of a record, structured for format 0 and unstructured for any other format.
+std::string info_line(const CsvRecord& record, const ConversionSettings& settings);
+
+std::string fee_record_line(std::string_view statement_date, Cents fee_total, std::string_view type_code);
+std::string fee_info_line(std::string_view statement_key, std::string_view statement_date,
+    const ConversionSettings& settings, const MessageTexts& texts);
+
+// Text that reaches an MT940 line: a CR or LF becomes one blank, so no input starts a line.
+std::string mt940_text(std::string_view text);
+
+} // namespace kavrel

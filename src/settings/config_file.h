@@ -1,0 +1,42 @@
+#pragma once
+
+#include "io/result.h"
+#include "settings/conversion_settings.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace kavrel {
+
+inline constexpr const char* config_file_name = "Kavrel.cfg";
+
+// The 20 lines of the configuration file, without their line ends.
+using ConfigLines = std::array<std::string, 20>;
+
+// Reads the first 20 lines of a configuration file with the line rule of read_line (CR LF or a
+// lone CR ends a line, a lone LF does not); missing lines are empty. nullopt when path is not
+// an existing regular file; an IoError when it exists but cannot be read.
+Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path);
+
+// The 20 lines as the window writes them at close, from settings already taken from the controls.
+ConfigLines config_lines(const ConversionSettings& settings);
+
+// The bytes of the file: each line followed by CR LF.
+std::string config_text(const ConfigLines& lines);
+
+// Replaces the configuration file at path atomically.
+Status write_config(const std::string& path, const ConfigLines& lines);
+
+// Where a drop-down box ends up when a stored position is applied to it: a position inside
+// the list chooses that entry, -1 chooses none, anything else leaves the designed entry.
+std::int32_t box_position_after_load(std::int32_t stored, std::int32_t list_size, std::int32_t designed);
+
+// The settings in effect once the window has started with these lines (nullopt: no file), after
+// the stored language and format were applied: what the column boxes, the currency box and the
+// format and order boxes then hold, with the account number normalised for the format.
+// A strict line that holds no whole number takes its control's designed value, and a language
+// outside 1 to 7 falls back to English.
+ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines);
+
+} // namespace kavrel

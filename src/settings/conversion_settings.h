@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavrel {
+
+// Every user choice that shapes a conversion, plus the language and the CSV file chosen last.
+// The start values are those the program holds before any configuration is read.
+struct ConversionSettings {
+    std::int32_t col_date = 0;
+    std::int32_t col_name = 0;
+    std::int32_t col_currency = 0;
+    std::int32_t col_gross = 0;
+    std::int32_t col_fee = 0;
+    std::int32_t col_invoice = 0;
+    std::int32_t col_balance = 0;
+    std::int32_t col_address = 0;
+    std::int32_t col_reference = 0;
+    std::int32_t col_type = 0;
+    std::string account_number;
+    std::string currency_code;
+    std::int32_t currency_index = 0;
+    std::int32_t mt940_format = 0;     // 0 structured, 1 unstructured, -1 none chosen
+    std::int32_t statement_period = 0; // 0 monthly, anything else daily
+    std::int32_t date_order = 0;       // 0 ascending, 1 descending, -1 none chosen
+    std::string sepa_code_credit;
+    std::string sepa_code_debit;
+    std::string invoice_prefix;
+    std::int32_t language_index = 1; // 1 English ... 7 Español
+    std::string last_csv_path;
+};
+
+inline constexpr std::array<std::string_view, 17> currency_list { "AUD", "CAD", "CHF", "DKK", "EUR",
+    "GBP", "HKD", "HUF", "ILS", "JPY", "MXN", "NOK", "NZD", "PLN", "SEK", "SGD", "USD" };
+inline constexpr std::int32_t default_currency_index = 4;
+
+inline constexpr std::int32_t format_structured = 0;
+inline constexpr std::int32_t format_unstructured = 1;
+
+// Column numbers as the window's column boxes hold them when designed (and as the defaults set
+// them), in the order col_date, col_name, col_currency, col_gross, col_fee, col_invoice,
+// col_balance, col_address, col_reference, col_type.
+inline constexpr std::array<std::int32_t, 10> default_columns { 1, 4, 7, 8, 9, 33, 36, 15, 13, 5 };
+
+// The ten column fields in the order above, for code that treats them alike.
+std::array<std::int32_t*, 10> column_fields(ConversionSettings& settings);
+std::array<std::int32_t, 10> column_values(const ConversionSettings& settings);
+
+// Whole decimal number with optional leading blanks and sign; nullopt for anything else,
+// including a trailing blank or a value outside 32 bits.
+std::optional<std::int32_t> whole_number(std::string_view text);
+
+// The column number a column box's text stands for: the whole number, else 0.
+std::int32_t column_from_text(std::string_view text);
+
+// The account number as the given format keeps it: ten digits (unstructured), at most
+// 30 bytes (structured), empty when no format is chosen.
+std::string normalize_account_number(std::string_view text, std::int32_t mt940_format);
+
+// Sets every field but language_index and last_csv_path to its default-settings value.
+void reset_to_defaults(ConversionSettings& settings);
+
+} // namespace kavrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kavrel::testing {
+
+// A fresh empty folder for one test, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Full path of name inside the folder.
+    std::string file(std::string_view name) const;
+    // Writes bytes to name inside the folder and gives its full path.
+    std::string write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::string& path);
+// Contents of a fixture in tests/data.
+std::string data_file(std::string_view name);
+std::string data_path(std::string_view name);
+
+} // namespace kavrel::testing
