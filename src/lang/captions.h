@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavrel {
+
+// The window's texts that follow the language, one per destination. Named after the control
+// that shows them where there is one.
+enum class Caption : std::size_t {
+    MenuItem1,
+    MenuItem8,
+    MenuItem3,
+    MenuItem9,
+    MenuItem2,
+    MenuItem12,
+    MenuItem14,
+    MenuItem13,
+    Button1,
+    Button4,
+    Button2,
+    Label3,
+    Label4,
+    Label5,
+    Label6,
+    Label7,
+    Label8,
+    Label9,
+    Label10,
+    Label11,
+    Label12,
+    Label14,
+    Label15,
+    Label16,
+    Label18,
+    Label22,
+    Label24,
+    Label27,
+    Label28,
+    Label30,
+    Label33,
+    account_first_line,
+    account_hint_structured,
+    account_hint_unstructured,
+    period_monthly,
+    period_daily,
+    order_ascending,
+    order_descending,
+    grid_heading,
+    grid_header_row,
+    grid_data_row,
+    Button1_hint,
+};
+inline constexpr std::size_t caption_count = static_cast<std::size_t>(Caption::Button1_hint) + 1;
+
+// Language 0 stands for the texts the window is designed with, before any language is applied.
+inline constexpr std::int32_t designed_texts = 0;
+
+// The text of a destination in language_index (1 to 7 as in messages.h, 0 the designed text);
+// empty outside 0 to 7. Line breaks are CR LF.
+std::string_view caption(Caption destination, std::int32_t language_index);
+
+// The account number label: its first line, CR LF, and the hint for the format (0 structured,
+// 1 unstructured); nullopt for any other format or a language outside 0 to 7.
+std::optional<std::string> account_label(std::int32_t language_index, std::int32_t mt940_format);
+
+// Texts that read the same in every language.
+inline constexpr std::string_view application_title = "Kavrel";
+inline constexpr std::string_view window_caption = "Paypal CSV to MT940 convertor";
+inline constexpr std::string_view format_label = "MT940 format";
+inline constexpr std::string_view structured_column_heading = "Column Nr.";
+inline constexpr std::array<std::string_view, 2> format_items { "Structured", "Unstructured" };
+inline constexpr std::string_view tag_name = "/NAME/";
+inline constexpr std::string_view tag_address = "/ADDR/";
+inline constexpr std::string_view tag_reference = "/EREF/";
+inline constexpr std::string_view tag_invoice = "/REMI/";
+inline constexpr std::string_view tag_type = "/TRTP/";
+inline constexpr std::string_view csv_filter_description = "Paypal comma seperated values *.csv";
+inline constexpr std::string_view csv_filter_pattern = "*.csv";
+inline constexpr std::string_view input_designed_text = "*.csv";
+
+// Four lines, each starting with a blank: who, when, the version, where to write.
+inline constexpr std::string_view about_text
+    = " The Kavrel developers\r\n December 2026\r\n version 1.0\r\n kavrel@example.org";
+
+// One entry of the Language menu: its object name, its caption (always in its own language)
+// and the language it applies, in the order the menu lists them.
+struct LanguageMenuEntry {
+    std::string_view object_name;
+    std::string_view caption;
+    std::int32_t language_index;
+};
+inline constexpr std::array<LanguageMenuEntry, 7> language_menu { {
+    { "MenuItem4", "Deutsch", 3 },
+    { "MenuItem10", "English", 1 },
+    { "MenuItem5", "Français", 4 },
+    { "MenuItem7", "Italiano", 6 },
+    { "MenuItem11", "Nederlands", 2 },
+    { "MenuItem6", "Polski", 5 },
+    { "MenuItem15", "Español", 7 },
+} };
+
+} // namespace kavrel
