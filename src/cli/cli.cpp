@@ -1,0 +1,270 @@
+#include "cli/cli.h"
+
+#include "csv/file_names.h"
+#include "csv/layout_check.h"
+#include "mt940/convert_command.h"
+#include "settings/config_file.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+
+namespace kavrel {
+
+namespace {
+
+    constexpr int exit_converted = 0;
+    constexpr int exit_no_records = 1;
+    constexpr int exit_bad_input = 2;
+    constexpr int exit_bad_output = 3;
+    constexpr int exit_usage = 64;
+
+    constexpr const char* usage_text = R"(Usage: kavrel-convert [options] INPUT.csv
+
+Converts a PayPal CSV export ("history of all activities") into an MT940 statement file.
+The settings are those of the window: read from Kavrel.cfg in the working directory when it
+exists, else the default settings; the options below override them.
+
+  -o FILE                   output file (default: INPUT with its last three characters
+                            replaced by "txt")
+  --config FILE             read the settings from FILE instead of ./Kavrel.cfg
+  --currency CODE           currency whose transactions are converted (e.g. EUR)
+  --period monthly|daily    one statement per month or per day
+  --format structured|unstructured
+                            MT940 variant of the :86: lines
+  --order ascending|descending
+                            date order of the statements and entries
+  --language 1..7           language of the messages and fee texts: 1 English,
+                            2 Nederlands, 3 Deutsch, 4 Francais, 5 Polski, 6 Italiano, 7 Espanol
+  --account TEXT            account number (kept as the chosen format requires)
+  --invoice-prefix TEXT     text before the invoice number
+  --sepa-credit TEXT        SEPA transaction code of credits
+  --sepa-debit TEXT         SEPA transaction code of debits
+  --col-date N, --col-name N, --col-currency N, --col-gross N, --col-fee N,
+  --col-invoice N, --col-balance N, --col-address N, --col-reference N, --col-type N
+                            CSV column (counted from 1) of each value
+  --layout                  show each column's number, header title and first data value
+                            instead of converting
+  --help                    show this text
+  --version                 show the version
+
+Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened or its
+columns do not fit, 3 output cannot be written, 64 usage error.
+)";
+
+    struct UsageError {
+        std::string message;
+    };
+
+    // What the command line asks for, before it is applied to the settings.
+    struct Request {
+        std::optional<std::string> input;
+        std::optional<std::string> output;
+        std::optional<std::string> config;
+        std::optional<std::string> account;
+        bool layout = false;
+        bool help = false;
+        bool version = false;
+        std::vector<std::function<void(ConversionSettings&)>> overrides;
+    };
+
+    std::int32_t choice(const std::string& option, const std::string& value, std::string_view first, std::string_view second)
+    {
+        if (value == first)
+            return 0;
+        if (value == second)
+            return 1;
+        throw UsageError { option + " takes " + std::string(first) + " or " + std::string(second) + ", not \"" + value + "\"" };
+    }
+
+    Request parse(const std::vector<std::string>& args)
+    {
+        using Field = std::int32_t ConversionSettings::*;
+        using Text = std::string ConversionSettings::*;
+        static const std::map<std::string, Field> column_options {
+            { "--col-date", &ConversionSettings::col_date },
+            { "--col-name", &ConversionSettings::col_name },
+            { "--col-currency", &ConversionSettings::col_currency },
+            { "--col-gross", &ConversionSettings::col_gross },
+            { "--col-fee", &ConversionSettings::col_fee },
+            { "--col-invoice", &ConversionSettings::col_invoice },
+            { "--col-balance", &ConversionSettings::col_balance },
+            { "--col-address", &ConversionSettings::col_address },
+            { "--col-reference", &ConversionSettings::col_reference },
+            { "--col-type", &ConversionSettings::col_type },
+        };
+        static const std::map<std::string, Text> text_options {
+            { "--invoice-prefix", &ConversionSettings::invoice_prefix },
+            { "--sepa-credit", &ConversionSettings::sepa_code_credit },
+            { "--sepa-debit", &ConversionSettings::sepa_code_debit },
+        };
+
+        Request request;
+        bool options_ended = false;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+                if (request.input)
+                    throw UsageError { "only one input file can be converted at a time" };
+                request.input = arg;
+                continue;
+            }
+            if (arg == "--") {
+                options_ended = true;
+                continue;
+            }
+            if (arg == "--help" || arg == "-h") {
+                request.help = true;
+                continue;
+            }
+            if (arg == "--version") {
+                request.version = true;
+                continue;
+            }
+            if (arg == "--layout") {
+                request.layout = true;
+                continue;
+            }
+            const bool known = arg == "-o" || arg == "--config" || arg == "--currency" || arg == "--period"
+                || arg == "--format" || arg == "--order" || arg == "--language" || arg == "--account"
+                || column_options.count(arg) || text_options.count(arg);
+            if (!known)
+                throw UsageError { "unknown option " + arg };
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a value" };
+            const std::string value = args[++i];
+            if (arg == "-o") {
+                request.output = value;
+            } else if (arg == "--config") {
+                request.config = value;
+            } else if (arg == "--account") {
+                request.account = value;
+            } else if (arg == "--currency") {
+                request.overrides.push_back([value](ConversionSettings& s) {
+                    s.currency_code = value;
+                    const auto at = std::find(currency_list.begin(), currency_list.end(), value);
+                    s.currency_index = at == currency_list.end() ? -1 : static_cast<std::int32_t>(at - currency_list.begin());
+                });
+            } else if (arg == "--period") {
+                const std::int32_t period = choice(arg, value, "monthly", "daily");
+                request.overrides.push_back([period](ConversionSettings& s) { s.statement_period = period; });
+            } else if (arg == "--format") {
+                const std::int32_t format = choice(arg, value, "structured", "unstructured");
+                request.overrides.push_back([format](ConversionSettings& s) { s.mt940_format = format; });
+            } else if (arg == "--order") {
+                const std::int32_t order = choice(arg, value, "ascending", "descending");
+                request.overrides.push_back([order](ConversionSettings& s) { s.date_order = order; });
+            } else if (arg == "--language") {
+                const auto language = whole_number(value);
+                if (!language || *language < 1 || *language > language_count)
+                    throw UsageError { "--language takes a number from 1 to 7, not \"" + value + "\"" };
+                request.overrides.push_back([language](ConversionSettings& s) { s.language_index = *language; });
+            } else if (const auto column = column_options.find(arg); column != column_options.end()) {
+                const auto number = whole_number(value);
+                if (!number)
+                    throw UsageError { arg + " takes a column number, not \"" + value + "\"" };
+                request.overrides.push_back([field = column->second, number](ConversionSettings& s) { s.*field = *number; });
+            } else {
+                request.overrides.push_back([field = text_options.at(arg), value](ConversionSettings& s) { s.*field = value; });
+            }
+        }
+        return request;
+    }
+
+    // The settings the window would have after starting with the configuration file, with the
+    // command line's overrides applied as if typed into the window.
+    ConversionSettings settings_for(const Request& request)
+    {
+        const std::string path = request.config.value_or(config_file_name);
+        auto lines = read_config_lines(path);
+        if (!lines)
+            throw UsageError { "cannot read the configuration file \"" + path + "\": " + lines.error().reason };
+        if (request.config && !*lines)
+            throw UsageError { "there is no configuration file \"" + path + "\"" };
+        ConversionSettings settings = settings_after_start(*lines);
+        for (const auto& apply : request.overrides)
+            apply(settings);
+        settings.account_number
+            = normalize_account_number(request.account.value_or(settings.account_number), settings.mt940_format);
+        return settings;
+    }
+
+    void print_layout(const LayoutRows& rows, std::ostream& out)
+    {
+        const std::size_t columns = std::max(rows.header.size(), rows.data.size());
+        for (std::size_t k = 0; k < columns; ++k) {
+            out << (k + 1) << '\t' << (k < rows.header.size() ? rows.header[k] : std::string()) << '\t'
+                << (k < rows.data.size() ? rows.data[k] : std::string()) << '\n';
+        }
+    }
+
+} // namespace
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    Request request;
+    ConversionSettings settings;
+    try {
+        request = parse(args);
+        if (request.help) {
+            out << usage_text;
+            return exit_converted;
+        }
+        if (request.version) {
+            out << "kavrel-convert " << KAVREL_VERSION << '\n';
+            return exit_converted;
+        }
+        if (!request.input)
+            throw UsageError { "no input file given" };
+        settings = settings_for(request);
+    } catch (const UsageError& error) {
+        err << "kavrel-convert: " << error.message << "\nTry 'kavrel-convert --help' for more information.\n";
+        return exit_usage;
+    }
+
+    const MessageTexts texts = message_texts(settings.language_index, {});
+    const std::string& input_file_name = *request.input;
+
+    if (request.layout) {
+        const auto rows = layout_check(input_file_name);
+        if (!rows) {
+            err << texts.msg_no_input_file << '\n';
+            return exit_bad_input;
+        }
+        print_layout(*rows, out);
+        return exit_converted;
+    }
+
+    const auto verdict = Paypal_line_pre_test(input_file_name, settings);
+    if (!verdict) {
+        err << texts.msg_no_input_file << '\n';
+        return exit_bad_input;
+    }
+    for (const Misfit misfit : verdict->misfits)
+        err << misfit_message(misfit, texts) << '\n';
+    if (!verdict->passed)
+        return exit_bad_input;
+
+    const std::string output_file_name = request.output.value_or(output_file_name_for(input_file_name));
+    const auto result = convert_file(input_file_name, output_file_name, settings, texts);
+    if (!result) {
+        if (result.error().kind == IoError::Kind::open_input) {
+            err << texts.msg_no_input_file << '\n';
+            return exit_bad_input;
+        }
+        err << describe(result.error()) << '\n';
+        return result.error().kind == IoError::Kind::read ? exit_bad_input : exit_bad_output;
+    }
+    if (!result->records_found) {
+        err << texts.msg_no_records << '\n';
+        return exit_no_records;
+    }
+    out << "Converted " << result->records_taken << (result->records_taken == 1 ? " record" : " records")
+        << " into " << result->statements << (result->statements == 1 ? " statement: " : " statements: ")
+        << output_file_name << '\n';
+    return exit_converted;
+}
+
+} // namespace kavrel

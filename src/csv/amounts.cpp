@@ -1,0 +1,117 @@
+#include "csv/amounts.h"
+
+#include <algorithm>
+
+namespace kavrel {
+
+namespace {
+
+    constexpr std::size_t max_whole_digits = 24;
+
+    bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    // The value of a run of at most 38 decimal digits.
+    Cents digits_value(std::string_view digits)
+    {
+        Cents value = 0;
+        for (const char c : digits)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+
+} // namespace
+
+std::string Remove_thousend_dot(std::string_view text)
+{
+    std::string kept;
+    kept.reserve(text.size() + 1);
+    for (const char c : text)
+        if (c == '-' || is_digit(c))
+            kept.push_back(c);
+    const std::size_t point = kept.size() < 2 ? 0 : kept.size() - 2;
+    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(point), '.');
+    return kept;
+}
+
+AmountValue amount_value(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    const std::size_t whole_start = at;
+    while (at < text.size() && is_digit(text[at]))
+        ++at;
+    const std::string_view whole = text.substr(whole_start, at - whole_start);
+    std::string_view fraction;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t fraction_start = ++at;
+        while (at < text.size() && is_digit(text[at]))
+            ++at;
+        fraction = text.substr(fraction_start, at - fraction_start);
+    }
+    if (whole.empty() && fraction.empty())
+        return {};
+    long long exponent = 0;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t e = at + 1;
+        bool exponent_negative = false;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
+            exponent_negative = text[e++] == '-';
+        const std::size_t exponent_start = e;
+        while (e < text.size() && is_digit(text[e])) {
+            exponent = std::min(exponent * 10 + (text[e] - '0'), 1'000'000LL);
+            ++e;
+        }
+        if (e > exponent_start) {
+            at = e;
+            if (exponent_negative)
+                exponent = -exponent;
+        } else {
+            exponent = 0; // a bare "e" is left over and makes the text no number
+        }
+    }
+    if (at != text.size())
+        return {};
+
+    std::string digits(whole);
+    digits.append(fraction);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    // cents = digits * 10^shift
+    const long long shift = exponent - static_cast<long long>(fraction.size()) + 2;
+    Cents cents = 0;
+    if (!digits.empty()) {
+        const long long length = static_cast<long long>(digits.size());
+        if (length + shift > static_cast<long long>(max_whole_digits) + 2)
+            return {};
+        if (shift >= 0) {
+            cents = digits_value(digits);
+            for (long long i = 0; i < shift; ++i)
+                cents *= 10;
+        } else {
+            const long long kept = length + shift;
+            if (kept > 0)
+                cents = digits_value(std::string_view(digits).substr(0, static_cast<std::size_t>(kept)));
+            if (kept >= 0 && digits[static_cast<std::size_t>(kept)] >= '5')
+                cents += 1; // nearest hundredth
+        }
+    }
+    return { negative ? -cents : cents, true };
+}
+
+std::string cents_digits(Cents value)
+{
+    if (value == 0)
+        return "0";
+    std::string digits;
+    while (value > 0) {
+        digits.push_back(static_cast<char>('0' + static_cast<int>(value % 10)));
+        value /= 10;
+    }
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+} // namespace kavrel
