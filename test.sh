@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the full build (window included) and
+# the core again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh
+
+scripts/build.sh build
+scripts/build.sh build-sanitize -DSANITIZE=ON -DKAVREL_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+
+status=0
+echo "== Sanitized core tests and fuzz replays"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E mt940_import_aqbanking || status=1
+echo "== All tests"
+ctest --test-dir build --output-on-failure -j2 || status=1
+exit $status
