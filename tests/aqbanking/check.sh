@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Converts the exports in data/ with kavrel-convert and has AqBanking's SWIFT importer read the
+# results: a bookkeeping program must see every entry, amount, purpose and closing balance we meant.
+# The expected lists below were worked out by hand from the exports.
+# Usage: check.sh PATH/TO/kavrel-convert
+set -euo pipefail
+
+convert=$(realpath "${1:?usage: check.sh PATH/TO/kavrel-convert}")
+data=$(cd "$(dirname "$0")/data" && pwd)
+
+if ! command -v aqbanking-cli >/dev/null; then
+    echo "aqbanking-cli not found: install the Debian package aqbanking-tools" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# No Kavrel.cfg here, so only the options given below shape the conversion.
+cd "$work"
+# AqBanking wants a configuration folder even for importing into a context file.
+export HOME="$work/home"
+mkdir -p "$HOME"
+
+touch "$work/aqbanking.log"
+failures=0
+fail() {
+    echo "FAIL $*" >&2
+    failures=$((failures + 1))
+}
+
+aq() {
+    aqbanking-cli -D "$work/aqbanking" "$@" 2>>"$work/aqbanking.log"
+}
+
+# The transactions of a context file as AqBanking lists them: date|amount|purpose|key|reference.
+# AqBanking reads a SEPA code such as NDDT005 as the key DDT and the reference 005.
+transactions() {
+    aq listtrans -c "$1" -T '$(dateAsString)|$(valueAsString)|$(purposeInOneLine)|$(transactionKey)|$(customerReference)'
+}
+
+# Every balance AqBanking keeps in a context file: date|amount|currency. It keeps the closing
+# balance (:62F:) of each statement, in file order; listbal shows only the latest one.
+balances() {
+    awk '
+        /^ *balance \{/ { inside = 1; date = ""; value = ""; next }
+        inside && /char date=/ { split($0, q, "\""); date = q[2] }
+        inside && /char value=/ { split($0, q, "\""); value = q[2] }
+        inside && /\} #balance/ {
+            inside = 0
+            # value is "numerator%2Fdenominator%3ACURRENCY"
+            split(value, v, "%3A"); split(v[1], f, "%2F")
+            cents = f[1] * 100 / f[2]
+            sign = cents < 0 ? "-" : ""; if (cents < 0) cents = -cents
+            printf "%s.%s.%s|%s%d.%02d|%s\n", substr(date, 7, 2), substr(date, 5, 2), substr(date, 1, 4),
+                sign, int(cents / 100), cents % 100, v[2]
+        }' "$1"
+}
+
+# check NAME FIXTURE ORDER EXPECTED_TRANSACTIONS EXPECTED_BALANCES ACCOUNT -- CONVERTER OPTIONS
+# The expectations are in descending order, the order of the export; for ascending order the
+# converter reverses the statements and the entries inside each, which reverses both lists whole.
+check() {
+    local name=$1 fixture=$2 order=$3 expected_transactions=$4 expected_balances=$5 account=$6
+    shift 7
+    local mt940="$work/$name.txt" context="$work/$name.ctx" failures_before=$failures
+    if [ "$order" = ascending ]; then
+        expected_transactions=$(tac <<<"$expected_transactions")
+        expected_balances=$(tac <<<"$expected_balances")
+    fi
+    local status=0
+    "$convert" --order "$order" "$@" -o "$mt940" "$data/$fixture" >"$work/$name.out" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$name: kavrel-convert exited with $status: $(cat "$work/$name.out")"
+        return
+    fi
+    if ! aq import -c "$context" --importer=swift --profile=SWIFT-MT940 -f "$mt940"; then
+        fail "$name: aqbanking-cli import refused $mt940 (see below)"
+        cat "$work/aqbanking.log" >&2
+        return
+    fi
+    local actual
+    actual=$(transactions "$context")
+    if [ "$actual" != "$expected_transactions" ]; then
+        fail "$name: transactions differ (expected, then AqBanking's):"
+        diff <(echo "$expected_transactions") <(echo "$actual") >&2 || true
+    fi
+    actual=$(balances "$context")
+    if [ "$actual" != "$expected_balances" ]; then
+        fail "$name: closing balances differ (expected, then AqBanking's):"
+        diff <(echo "$expected_balances") <(echo "$actual") >&2 || true
+    fi
+    # The latest closing balance, with the account from the :25: line.
+    local latest
+    latest=$(sort -t'|' -k1.7,1.10 -k1.4,1.5 -k1.1,1.2 <<<"$expected_balances" | tail -n 1)
+    IFS='|' read -r latest_date latest_amount _ <<<"$latest"
+    actual=$(aq listbal -c "$context" -bt noted)
+    if [ "$actual" != "$latest_date"$'\t'"$latest_amount"$'\t'"$account" ]; then
+        fail "$name: listbal gave '$actual', expected $latest_date $latest_amount $account"
+    fi
+    if [ "$failures" -eq "$failures_before" ]; then
+        echo "ok   $name"
+    fi
+}
+
+unstructured=(--format unstructured --account PP-1234-5678 --invoice-prefix INVOICE --language 1)
+structured=(--format structured --account DE89370400440532013000 --invoice-prefix INVOICE --language 1)
+# PP-1234-5678: only its first ten characters count, and their digits are padded to ten.
+unstructured_account=0000123456
+structured_account=DE89370400440532013000
+
+# three_months.csv: EUR activities from January to March 2023 with USD ones between them (the
+# first and the last line are USD); EUR balance 100.00 before the first activity.
+monthly_unstructured='15.03.2023|600.00|INVOICE 1007    Frank Weber|DDT|092
+01.03.2023|-1500.00|INVOICE 1006    Eve'"'"'s Office Supplies|DDT|005
+15.03.2023|-9.30|Paypal fee month 03 Paypal|DDT|005
+28.02.2023|10.00|INVOICE 1005    Dave Jones|DDT|092
+03.02.2023|-283.15|INVOICE 1004    Carol Dupont|DDT|005
+28.02.2023|-0.64|Paypal fee month 02 Paypal|DDT|005
+20.01.2023|1200.00|INVOICE 1003    Bob Smith|DDT|092
+20.01.2023|-30.00|INVOICE 1002    Müller, Hans|DDT|005
+05.01.2023|50.00|INVOICE 1001    Alice Martin|DDT|092
+20.01.2023|-36.85|Paypal fee month 01 Paypal|DDT|092'
+monthly_balances='15.03.2023|100.06|EUR
+28.02.2023|1009.36|EUR
+20.01.2023|1283.15|EUR'
+
+monthly_structured='15.03.2023|600.00|/EREF/1FW22222222222222/TRTP/Express Checkout Payment/NAME/Frank Weber/ADDR/Lindenweg 5, 80331 München, Germany/REMI/INVOICE 1007|DDT|092
+01.03.2023|-1500.00|/EREF/2EO33333333333333/TRTP/General Payment/NAME/Eve'"'"'s Office Supplies/ADDR//REMI/INVOICE 1006|DDT|005
+15.03.2023|-9.30|/NAME/Paypal/REMI/Paypal fee month 03|DDT|005
+28.02.2023|10.00|/EREF/3DJ44444444444444/TRTP/Website Payment/NAME/Dave Jones/ADDR/12 High Street, Bath, BA1 1AA, United Kingdom/REMI/INVOICE 1005|DDT|092
+03.02.2023|-283.15|/EREF/5CD66666666666666/TRTP/Payment Refund/NAME/Carol Dupont/ADDR/3 rue de la Paix, 75002 Paris, France/REMI/INVOICE 1004|DDT|005
+28.02.2023|-0.64|/NAME/Paypal/REMI/Paypal fee month 02|DDT|005
+20.01.2023|1200.00|/EREF/6BS77777777777777/TRTP/Express Checkout Payment/NAME/Bob Smith/ADDR//REMI/INVOICE 1003|DDT|092
+20.01.2023|-30.00|/EREF/7MH88888888888888/TRTP/General Payment/NAME/Müller, Hans/ADDR/Hauptstraße 1, 10115 Berlin, Germany/REMI/INVOICE 1002|DDT|005
+05.01.2023|50.00|/EREF/9AM00000000000000/TRTP/Website Payment/NAME/Alice Martin/ADDR/Rue Neuve 10, 1000 Bruxelles, Belgium/REMI/INVOICE 1001|DDT|092
+20.01.2023|-36.85|/NAME/Paypal/REMI/Paypal fee month 01|DDT|092'
+
+# Daily: Bob's and Hans Müller's activities share 20 January; Eve's leaves the balance below zero.
+daily_unstructured='15.03.2023|600.00|INVOICE 1007    Frank Weber|DDT|092
+15.03.2023|-9.30|Paypal fee day 15 month 03 Paypal|DDT|092
+01.03.2023|-1500.00|INVOICE 1006    Eve'"'"'s Office Supplies|DDT|005
+01.03.2023|0.00|Paypal fee day 01 month 03 Paypal|DDT|005
+28.02.2023|10.00|INVOICE 1005    Dave Jones|DDT|092
+28.02.2023|-0.64|Paypal fee day 28 month 02 Paypal|DDT|092
+03.02.2023|-283.15|INVOICE 1004    Carol Dupont|DDT|005
+03.02.2023|0.00|Paypal fee day 03 month 02 Paypal|DDT|005
+20.01.2023|1200.00|INVOICE 1003    Bob Smith|DDT|092
+20.01.2023|-30.00|INVOICE 1002    Müller, Hans|DDT|005
+20.01.2023|-35.10|Paypal fee day 20 month 01 Paypal|DDT|005
+05.01.2023|50.00|INVOICE 1001    Alice Martin|DDT|092
+05.01.2023|-1.75|Paypal fee day 05 month 01 Paypal|DDT|092'
+daily_balances='15.03.2023|100.06|EUR
+01.03.2023|-490.64|EUR
+28.02.2023|1009.36|EUR
+03.02.2023|1000.00|EUR
+20.01.2023|1283.15|EUR
+05.01.2023|148.25|EUR'
+
+daily_structured='15.03.2023|600.00|/EREF/1FW22222222222222/TRTP/Express Checkout Payment/NAME/Frank Weber/ADDR/Lindenweg 5, 80331 München, Germany/REMI/INVOICE 1007|DDT|092
+15.03.2023|-9.30|/NAME/Paypal/REMI/Paypal fee day 15 month 03|DDT|092
+01.03.2023|-1500.00|/EREF/2EO33333333333333/TRTP/General Payment/NAME/Eve'"'"'s Office Supplies/ADDR//REMI/INVOICE 1006|DDT|005
+01.03.2023|0.00|/NAME/Paypal/REMI/Paypal fee day 01 month 03|DDT|005
+28.02.2023|10.00|/EREF/3DJ44444444444444/TRTP/Website Payment/NAME/Dave Jones/ADDR/12 High Street, Bath, BA1 1AA, United Kingdom/REMI/INVOICE 1005|DDT|092
+28.02.2023|-0.64|/NAME/Paypal/REMI/Paypal fee day 28 month 02|DDT|092
+03.02.2023|-283.15|/EREF/5CD66666666666666/TRTP/Payment Refund/NAME/Carol Dupont/ADDR/3 rue de la Paix, 75002 Paris, France/REMI/INVOICE 1004|DDT|005
+03.02.2023|0.00|/NAME/Paypal/REMI/Paypal fee day 03 month 02|DDT|005
+20.01.2023|1200.00|/EREF/6BS77777777777777/TRTP/Express Checkout Payment/NAME/Bob Smith/ADDR//REMI/INVOICE 1003|DDT|092
+20.01.2023|-30.00|/EREF/7MH88888888888888/TRTP/General Payment/NAME/Müller, Hans/ADDR/Hauptstraße 1, 10115 Berlin, Germany/REMI/INVOICE 1002|DDT|005
+20.01.2023|-35.10|/NAME/Paypal/REMI/Paypal fee day 20 month 01|DDT|005
+05.01.2023|50.00|/EREF/9AM00000000000000/TRTP/Website Payment/NAME/Alice Martin/ADDR/Rue Neuve 10, 1000 Bruxelles, Belgium/REMI/INVOICE 1001|DDT|092
+05.01.2023|-1.75|/NAME/Paypal/REMI/Paypal fee day 05 month 01|DDT|092'
+
+# The USD activities of the same export, one a month; the last line of the export is one of them.
+usd_monthly='31.03.2023|20.00|INVOICE     Grace Lee|DDT|092
+31.03.2023|-1.00|Paypal fee month 03 Paypal|DDT|092
+14.02.2023|-5.00|INVOICE     Heidi Klein|DDT|005
+14.02.2023|0.00|Paypal fee month 02 Paypal|DDT|005
+12.01.2023|105.00|INVOICE     Ivan Petrov|DDT|092
+12.01.2023|0.00|Paypal fee month 01 Paypal|DDT|092
+30.12.2022|10.00|INVOICE     Judy Chen|DDT|092
+30.12.2022|0.00|Paypal fee month 12 Paypal|DDT|092'
+usd_balances='31.03.2023|129.00|USD
+14.02.2023|110.00|USD
+12.01.2023|115.00|USD
+30.12.2022|10.00|USD'
+
+# lf_quoted_fields.csv: LF line ends, a doubled quote in a name, a line break inside a quoted
+# address (it must not start a new MT940 line), a balance below zero, a GBP line last.
+quoted_structured='02.05.2023|-1250.00|/EREF/5TB31313131313131/TRTP/General Payment/NAME/Tom "Tiny" Baker/ADDR/Flat 2 5 Mill Lane, Leeds/REMI/INVOICE 2002|DDT|005
+02.05.2023|0.00|/NAME/Paypal/REMI/Paypal fee month 05|DDT|005
+29.04.2023|1234.56|/EREF/4AG41414141414141/TRTP/Website Payment/NAME/Ana García/ADDR//REMI/INVOICE 2001|DDT|092
+29.04.2023|-44.08|/NAME/Paypal/REMI/Paypal fee month 04|DDT|092'
+quoted_balances='02.05.2023|-79.52|EUR
+29.04.2023|1170.48|EUR'
+
+for order in descending ascending; do
+    check "monthly-unstructured-$order" three_months.csv $order "$monthly_unstructured" "$monthly_balances" \
+        $unstructured_account -- --period monthly --currency EUR "${unstructured[@]}"
+    check "monthly-structured-$order" three_months.csv $order "$monthly_structured" "$monthly_balances" \
+        $structured_account -- --period monthly --currency EUR "${structured[@]}"
+    check "daily-unstructured-$order" three_months.csv $order "$daily_unstructured" "$daily_balances" \
+        $unstructured_account -- --period daily --currency EUR "${unstructured[@]}"
+    check "daily-structured-$order" three_months.csv $order "$daily_structured" "$daily_balances" \
+        $structured_account -- --period daily --currency EUR "${structured[@]}"
+    check "usd-monthly-$order" three_months.csv $order "$usd_monthly" "$usd_balances" \
+        $unstructured_account -- --period monthly --currency USD "${unstructured[@]}"
+    check "quoted-fields-$order" lf_quoted_fields.csv $order "$quoted_structured" "$quoted_balances" \
+        $structured_account -- --period monthly --currency EUR "${structured[@]}"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; AqBanking's messages:" >&2
+    grep -v 'banking_update\.c' "$work/aqbanking.log" >&2 || true
+    exit 1
+fi
+echo "AqBanking read every converted file as expected"
