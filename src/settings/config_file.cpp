@@ -1,0 +1,195 @@
+#include "settings/config_file.h"
+
+#include "io/atomic_file.h"
+#include "io/byte_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavrel {
+
+namespace {
+
+    constexpr char carriage_return = '\r';
+    constexpr char line_feed = '\n';
+    constexpr std::int32_t column_list_size = 50;
+    constexpr std::int32_t two_entry_list_size = 2;
+    constexpr std::int32_t designed_date_order = 0;
+    constexpr std::int32_t designed_statement_period = 0;
+    constexpr std::int32_t english = 1;
+    constexpr std::int32_t last_language = 7;
+
+    ConfigLines split_lines(std::string_view bytes)
+    {
+        ConfigLines lines;
+        std::size_t position = 0;
+        for (std::string& line : lines) {
+            const std::size_t end = std::min(bytes.find(carriage_return, position), bytes.size());
+            line.assign(bytes.substr(position, end - position));
+            position = end;
+            if (position < bytes.size())
+                ++position;
+            if (position < bytes.size() && bytes[position] == line_feed)
+                ++position;
+        }
+        return lines;
+    }
+
+    Expected<std::string> read_leading_bytes(int descriptor, const std::string& path)
+    {
+        // Each CR ends exactly one line, so once 20 of them are in, nothing further is ever used.
+        const auto wanted_line_ends = static_cast<std::ptrdiff_t>(ConfigLines {}.size());
+        std::ptrdiff_t line_ends = 0;
+        std::string bytes;
+        char buffer[4096];
+        while (line_ends < wanted_line_ends) {
+            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+            if (count == 0)
+                break;
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return IoError { IoError::Kind::read, path, error_text(errno) };
+            }
+            line_ends += std::count(buffer, buffer + count, carriage_return);
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+
+    // The column a box shows once the stored number's entry (number - 1) is applied to it.
+    std::int32_t column_after_load(std::string_view stored_text, std::int32_t designed_column)
+    {
+        const std::int32_t stored = column_from_text(stored_text);
+        // The lowest number has no predecessor; like every position outside the list it leaves
+        // the designed entry.
+        const std::int32_t position = stored == std::numeric_limits<std::int32_t>::min()
+            ? std::numeric_limits<std::int32_t>::max()
+            : stored - 1;
+        return box_position_after_load(position, column_list_size, designed_column - 1) + 1;
+    }
+
+    std::int32_t choice_after_load(std::string_view stored_text, std::int32_t designed)
+    {
+        const std::optional<std::int32_t> stored = whole_number(stored_text);
+        if (!stored)
+            return designed;
+        return box_position_after_load(*stored, two_entry_list_size, designed);
+    }
+
+} // namespace
+
+Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path)
+{
+    // Non-blocking, so that a pipe in the file's place cannot hang the start; it is refused below.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::optional<ConfigLines> {};
+        return IoError { IoError::Kind::open_input, path, error_text(errno) };
+    }
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return std::optional<ConfigLines> {};
+    }
+    Expected<std::string> bytes = read_leading_bytes(descriptor, path);
+    ::close(descriptor);
+    if (!bytes)
+        return bytes.error();
+    return std::optional<ConfigLines> { split_lines(*bytes) };
+}
+
+ConfigLines config_lines(const ConversionSettings& settings)
+{
+    const auto number = [](std::int32_t value) { return std::to_string(value); };
+    return {
+        number(settings.col_date),
+        number(settings.col_name),
+        number(settings.col_currency),
+        number(settings.col_gross),
+        number(settings.col_fee),
+        number(settings.col_invoice),
+        number(settings.col_balance),
+        settings.account_number,
+        number(settings.currency_index),
+        number(settings.statement_period),
+        number(settings.col_address),
+        number(settings.col_reference),
+        number(settings.col_type),
+        number(settings.mt940_format),
+        settings.invoice_prefix,
+        settings.sepa_code_credit,
+        settings.sepa_code_debit,
+        settings.last_csv_path,
+        number(settings.language_index),
+        number(settings.date_order),
+    };
+}
+
+std::string config_text(const ConfigLines& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+Status write_config(const std::string& path, const ConfigLines& lines)
+{
+    return write_file_atomically(path, config_text(lines));
+}
+
+std::int32_t box_position_after_load(
+    std::int32_t stored, std::int32_t list_size, std::int32_t designed)
+{
+    if (stored >= 0 && stored < list_size)
+        return stored;
+    if (stored == -1)
+        return -1;
+    return designed;
+}
+
+ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
+{
+    ConversionSettings settings;
+    if (!lines) {
+        reset_to_defaults(settings);
+        return settings;
+    }
+    const ConfigLines& line = *lines;
+    // Indices into line are the file's line numbers minus one.
+    constexpr std::array<std::size_t, 10> column_line_indices { 0, 1, 2, 3, 4, 5, 6, 10, 11, 12 };
+    const auto columns = column_fields(settings);
+    for (std::size_t field = 0; field < columns.size(); ++field)
+        *columns[field]
+            = column_after_load(line[column_line_indices[field]], default_columns[field]);
+
+    settings.currency_index = column_from_text(line[8]);
+    const std::int32_t currency_position = box_position_after_load(settings.currency_index,
+        static_cast<std::int32_t>(currency_list.size()), default_currency_index);
+    if (currency_position >= 0)
+        settings.currency_code = currency_list[static_cast<std::size_t>(currency_position)];
+
+    settings.statement_period = whole_number(line[9]).value_or(designed_statement_period);
+    settings.mt940_format = choice_after_load(line[13], format_unstructured);
+    settings.date_order = choice_after_load(line[19], designed_date_order);
+    const std::optional<std::int32_t> language = whole_number(line[18]);
+    settings.language_index
+        = language && *language >= english && *language <= last_language ? *language : english;
+
+    settings.account_number = normalize_account_number(line[7], settings.mt940_format);
+    settings.invoice_prefix = line[14];
+    settings.sepa_code_credit = line[15];
+    settings.sepa_code_debit = line[16];
+    settings.last_csv_path = line[17];
+    return settings;
+}
+
+} // namespace kavrel
