@@ -1,0 +1,173 @@
+#include "cli/cli.h"
+#include "export_rows.h"
+#include "settings/config_file.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace kavrel;
+using kavrel::testing::data_file;
+using kavrel::testing::read_file;
+using kavrel::testing::TempDir;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(std::vector<std::string> args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_cli(args, out, err);
+    return { status, out.str(), err.str() };
+}
+
+// Runs in a fresh working folder so that no Kavrel.cfg of the machine is read.
+class cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_.path());
+        input_ = folder_.write("export.csv", data_file("worked_example.csv"));
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    TempDir folder_;
+    std::filesystem::path previous_;
+    std::string input_;
+};
+
+const std::string column_mismatch = "This column number might not match with the ones in the CSV file";
+
+} // namespace
+
+TEST_F(cli, converts_the_worked_example_in_both_orders)
+{
+    const CliRun ascending = run({ "--invoice-prefix", "INVOICE", input_ });
+    EXPECT_EQ(ascending.status, 0) << ascending.err;
+    EXPECT_EQ(ascending.err, "");
+    EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_ascending.txt"));
+    EXPECT_NE(ascending.out.find(folder_.file("export.txt")), std::string::npos);
+
+    const CliRun descending = run({ "--invoice-prefix", "INVOICE", "--order", "descending", "-o", "out.txt", input_ });
+    EXPECT_EQ(descending.status, 0) << descending.err;
+    EXPECT_EQ(read_file(folder_.file("out.txt")), data_file("worked_example_descending.txt"));
+}
+
+TEST_F(cli, exit_codes_and_messages)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string missing = folder_.file("missing.csv");
+    const Case cases[] = {
+        { "no record of the currency", { "--currency", "USD", input_ }, 1,
+            "No records found with the selected currency, check the column number and its contents\n" },
+        { "missing input", { missing }, 2,
+            "No input file selected or input file is already open (in other program), please close first\n" },
+        { "missing input in Polish", { "--language", "5", missing }, 2,
+            "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym programie), najpierw należy zamknąć\n" },
+        { "date and balance misfit", { "--col-date", "2", "--col-balance", "4", input_ }, 2,
+            "Date: " + column_mismatch + "\nBalance: " + column_mismatch + "\n" },
+        { "every column beyond the records", { "--col-date", "45", "--col-currency", "45", "--col-gross", "45",
+            "--col-fee", "45", "--col-balance", "45", input_ }, 2,
+            "Date: " + column_mismatch + "\nCurrency: " + column_mismatch + "\nGross: " + column_mismatch
+                + "\nPaypal fee: " + column_mismatch + "\nBalance: " + column_mismatch + "\n" },
+        { "Dutch prefix stays English", { "--language", "2", "--col-currency", "4", input_ }, 2,
+            "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste kolom in de CSV file\n" },
+        { "fee warning converts all the same", { "--col-fee", "4", input_ }, 0, "Paypal fee: " + column_mismatch + "\n" },
+    };
+    for (const auto& c : cases) {
+        const CliRun result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.err, c.err) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("missing.txt")));
+}
+
+TEST_F(cli, output_that_cannot_be_written)
+{
+    const CliRun missing_folder = run({ "-o", folder_.file("no/folder/out.txt"), input_ });
+    EXPECT_EQ(missing_folder.status, 3);
+    EXPECT_NE(missing_folder.err.find(folder_.file("no/folder/out.txt")), std::string::npos);
+
+    const std::string csv_named_txt = folder_.write("export2.txt", data_file("worked_example.csv"));
+    const CliRun same = run({ csv_named_txt });
+    EXPECT_EQ(same.status, 3);
+    EXPECT_EQ(read_file(csv_named_txt), data_file("worked_example.csv"));
+}
+
+TEST_F(cli, usage_errors)
+{
+    const std::vector<std::string> cases[] = {
+        {},
+        { "--frobnicate", input_ },
+        { "-o" },
+        { "--period", "weekly", input_ },
+        { "--format", "xml", input_ },
+        { "--language", "8", input_ },
+        { "--col-date", "first", input_ },
+        { input_, input_ },
+        { "--config", "no-such.cfg", input_ },
+    };
+    for (const auto& args : cases) {
+        const CliRun result = run(args);
+        EXPECT_EQ(result.status, 64) << (args.empty() ? "" : args[0]);
+        EXPECT_NE(result.err.find("kavrel-convert: "), std::string::npos);
+    }
+    EXPECT_EQ(run({ "--help" }).status, 0);
+    EXPECT_EQ(run({ "--version" }).out, "kavrel-convert 1.0.0\n");
+}
+
+TEST_F(cli, settings_come_from_the_configuration_file)
+{
+    ConversionSettings stored;
+    reset_to_defaults(stored);
+    stored.language_index = 3;
+    stored.statement_period = 1;
+    stored.date_order = 1;
+    stored.invoice_prefix = "RE";
+    ASSERT_TRUE(write_config(folder_.file("Kavrel.cfg"), config_lines(stored)));
+
+    // ./Kavrel.cfg by default.
+    ASSERT_EQ(run({ "-o", "daily.txt", input_ }).status, 0);
+    const std::string daily = read_file(folder_.file("daily.txt"));
+    EXPECT_NE(daily.find(":86:Paypal Geb\xC3\xBChr Tag 31 Monat 03 Paypal\r\n"), std::string::npos);
+    EXPECT_NE(daily.find(":86:RE 1001    Alice\r\n"), std::string::npos);
+    EXPECT_LT(daily.find(":20:940A230331"), daily.find(":20:940A230315")); // descending
+    EXPECT_EQ(run({ "--currency", "USD", input_ }).err,
+        "Keine Datensätze mit der gewählten Währung gefunden, überprüfen Sie die Spaltennummer und seinen Inhalt\n");
+
+    // --config names another file; options override what it holds.
+    std::filesystem::rename(folder_.file("Kavrel.cfg"), folder_.file("other.cfg"));
+    ASSERT_EQ(run({ "--config", "other.cfg", "--period", "monthly", "--format", "structured", "--account",
+                  "NL91 ABNA 0417 1643 00 and a long tail", "-o", "monthly.txt", input_ })
+                  .status,
+        0);
+    const std::string monthly = read_file(folder_.file("monthly.txt"));
+    EXPECT_NE(monthly.find(":25:NL91 ABNA 0417 1643 00 and a l\r\n"), std::string::npos);
+    EXPECT_NE(monthly.find(":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03\r\n"), std::string::npos);
+
+    ASSERT_EQ(run({ "--config", "other.cfg", "--account", "AB12-3456-7890", "-o", "short.txt", input_ }).status, 0);
+    EXPECT_NE(read_file(folder_.file("short.txt")).find(":25:0000123456\r\n"), std::string::npos);
+}
+
+TEST_F(cli, layout_prints_number_title_and_first_value)
+{
+    const std::string csv = folder_.write("small.csv", "Date, Name,\"Cur\"\r\n\"31-01-2015\",\"A, B\",\"EUR\"\r\n");
+    const CliRun result = run({ "--layout", csv });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "1\tDate\t31-01-2015\n2\t Name\tA, B\n3\t\"Cur\"\tEUR\n");
+    EXPECT_EQ(run({ "--layout", folder_.file("missing.csv") }).status, 2);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "lang/messages.h"
+#include "settings/conversion_settings.h"
+
+#include <map>
+#include <string>
+
+namespace kavrel::testing {
+
+// One export record of 40 quoted fields; values maps column numbers (from 1) to field texts.
+inline std::string export_row(const std::map<int, std::string>& values)
+{
+    std::string row;
+    for (int column = 1; column <= 40; ++column) {
+        if (column > 1)
+            row += ',';
+        row += '"';
+        if (const auto value = values.find(column); value != values.end())
+            for (const char c : value->second)
+                row += c == '"' ? std::string("\"\"") : std::string(1, c);
+        row += '"';
+    }
+    return row;
+}
+
+// A record at the default column positions.
+inline std::string payment(const std::string& date, const std::string& name, const std::string& currency,
+    const std::string& gross, const std::string& fee, const std::string& invoice, const std::string& balance)
+{
+    return export_row({ { 1, date }, { 4, name }, { 7, currency }, { 8, gross }, { 9, fee }, { 33, invoice },
+        { 36, balance } });
+}
+
+inline const std::string export_header = export_row({ { 1, "Date" }, { 4, "Name" }, { 7, "Currency" }, { 8, "Gross" },
+    { 9, "Fee" }, { 33, "Invoice Number" }, { 36, "Balance" } });
+
+// Header and records joined with CR LF, the last line ended too.
+inline std::string export_file(std::initializer_list<std::string> records)
+{
+    std::string text = export_header + "\r\n";
+    for (const auto& record : records)
+        text += record + "\r\n";
+    return text;
+}
+
+// The settings of the worked example: defaults, unstructured, monthly, prefix INVOICE.
+inline ConversionSettings example_settings()
+{
+    ConversionSettings settings;
+    reset_to_defaults(settings);
+    settings.invoice_prefix = "INVOICE";
+    return settings;
+}
+
+inline MessageTexts english() { return message_texts(1, "https://example.org"); }
+
+} // namespace kavrel::testing

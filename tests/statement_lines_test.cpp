@@ -1,0 +1,118 @@
+#include "csv/file_names.h"
+#include "export_rows.h"
+#include "mt940/statement_lines.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using kavrel::testing::example_settings;
+
+namespace {
+
+CsvRecord record_with(std::string gross)
+{
+    CsvRecord record;
+    record.date = "31-03-2023";
+    record.name = "Alice";
+    record.invoice = "1001";
+    record.gross = std::move(gross);
+    return record;
+}
+
+} // namespace
+
+TEST(statement_lines, record_line_mark_amount_and_code_follow_the_gross_text)
+{
+    const ConversionSettings settings = example_settings();
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        { "-10.00", ":61:230331D000000000010,00NDDT005", "NDDT005" },
+        { "100.00", ":61:230331C000000000100,00NDDT092", "NDDT092" },
+        { "-0.00", ":61:230331D000000000000,00NDDT005", "NDDT005" },
+        { ".", ":61:230331C000000000000,00NDDT092", "NDDT092" },
+    };
+    for (const auto& [gross, line, code] : cases) {
+        std::string type_code;
+        EXPECT_EQ(record_line(record_with(gross), settings, type_code), line) << gross;
+        EXPECT_EQ(type_code, code) << gross;
+    }
+}
+
+TEST(statement_lines, info_line_in_both_formats)
+{
+    ConversionSettings settings = example_settings();
+    CsvRecord record = record_with("1.00");
+    EXPECT_EQ(info_line(record, settings), ":86:INVOICE 1001    Alice");
+    settings.mt940_format = -1; // no format chosen: written as unstructured
+    EXPECT_EQ(info_line(record, settings), ":86:INVOICE 1001    Alice");
+    settings.mt940_format = format_structured;
+    EXPECT_EQ(info_line(record, settings), ":86:/EREF//TRTP//NAME/Alice/ADDR//REMI/INVOICE 1001");
+    record.reference = "7XK2";
+    record.type = "Payment";
+    record.address = "Street 1";
+    EXPECT_EQ(info_line(record, settings), ":86:/EREF/7XK2/TRTP/Payment/NAME/Alice/ADDR/Street 1/REMI/INVOICE 1001");
+}
+
+TEST(statement_lines, fee_entry_texts_for_period_and_format)
+{
+    ConversionSettings settings = example_settings();
+    const MessageTexts english = kavrel::testing::english();
+    EXPECT_EQ(fee_info_line("03", "31-03-2023", settings, english), ":86:Paypal fee month 03 Paypal");
+    settings.statement_period = 1;
+    EXPECT_EQ(fee_info_line("01", "01-03-2023", settings, english), ":86:Paypal fee day 01 month 03 Paypal");
+    settings.mt940_format = format_structured;
+    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, english), ":86:/NAME/Paypal/REMI/Paypal fee day 15 month 03");
+    settings.statement_period = 0;
+    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, english), ":86:/NAME/Paypal/REMI/Paypal fee month 03");
+    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(3, "")),
+        ":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03");
+
+    EXPECT_EQ(fee_record_line("31-03-2023", 0, "NDDT092"), ":61:230331C000000000000,00NDDT092");
+    EXPECT_EQ(fee_record_line("31-03-2023", -250, "NDDT092"), ":61:230331D000000000002,50NDDT092");
+}
+
+TEST(statement_lines, balance_and_header_lines)
+{
+    const ConversionSettings settings = example_settings();
+    EXPECT_EQ(opening_balance_line(-525, "28-02-2023", settings), ":60F:D230228EUR000000000005,25");
+    EXPECT_EQ(closing_balance_line(0, "31-03-2023", settings), ":62F:C230331EUR000000000000,00");
+    EXPECT_EQ(statement_reference_line("31-03-2023"), ":20:940A230331");
+    EXPECT_EQ(account_line(settings), ":25:0123456789");
+}
+
+TEST(statement_lines, dates_and_keys_never_read_past_a_short_text)
+{
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        // date, mt940_date, monthly key, daily key
+        { "31-03-2023", "230331", "03", "31" },
+        { "31.03.2023", "230331", "03", "31" },
+        { "31-03", "0331", "03", "31" },
+        { "3", "3", "", "3" },
+        { "", "", "", "" },
+    };
+    for (const auto& [date, yymmdd, month, day] : cases) {
+        EXPECT_EQ(mt940_date(date), yymmdd) << date;
+        EXPECT_EQ(period_key(date, 0), month) << date;
+        EXPECT_EQ(period_key(date, 1), day) << date;
+    }
+}
+
+TEST(statement_lines, line_breaks_in_text_become_blanks)
+{
+    EXPECT_EQ(mt940_text("Alice\r\nSmith\rX\nY"), "Alice  Smith X Y");
+}
+
+TEST(file_names, output_name_replaces_the_last_three_characters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "C:\\data\\Download.csv", "C:\\data\\Download.txt" },
+        { "C:\\data\\Download.CSV", "C:\\data\\Download.txt" },
+        { "C:\\data\\a.xlsx", "C:\\data\\a.xtxt" },
+        { "C:\\data\\export", "C:\\data\\exptxt" },
+        { "/home/me/report.txt", "/home/me/report.txt" },
+        { "ab", "xt" },
+        { "a", "t" },
+        { "", "" },
+    };
+    for (const auto& [input, output] : cases)
+        EXPECT_EQ(output_file_name_for(input), output) << input;
+}
