@@ -1,0 +1,648 @@
+#include "form1.h"
+
+#include "drop_down_box.h"
+#include "layout_grid.h"
+#include "platform_services.h"
+#include "qt_text.h"
+
+#include "csv/file_names.h"
+#include "csv/layout_check.h"
+#include "lang/captions.h"
+#include "mt940/convert_command.h"
+#include "settings/config_file.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace kavrel {
+
+namespace {
+
+    constexpr int client_width = 976;
+    constexpr int client_height = 448;
+    constexpr int row_height = 23;
+    constexpr int margin = 8;
+
+    QString text_of(Caption destination, std::int32_t language_index)
+    {
+        return to_qt(caption(destination, language_index));
+    }
+
+    // A stored column number as the position of its entry: "1" is entry 0.
+    std::int32_t entry_of_column(std::int32_t column)
+    {
+        return column == std::numeric_limits<std::int32_t>::min() ? column : column - 1;
+    }
+
+    template <class Control> Control* make(QWidget* parent, const char* name)
+    {
+        auto* control = new Control(parent);
+        control->setObjectName(QString::fromLatin1(name));
+        return control;
+    }
+
+    QLabel* make_label(QWidget* parent, const char* name, std::string_view fixed_text = {})
+    {
+        auto* label = make<QLabel>(parent, name);
+        label->setText(to_qt(fixed_text));
+        return label;
+    }
+
+    QStringList column_numbers()
+    {
+        QStringList numbers;
+        for (int column = 1; column <= 50; ++column)
+            numbers << QString::number(column);
+        return numbers;
+    }
+
+    // Width of the widest line among the texts, in the widget's font.
+    int widest_line(const QWidget* widget, const QStringList& texts)
+    {
+        int widest = 0;
+        for (const QString& text : texts)
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+        return widest;
+    }
+
+    // Every text a destination shows in any language, the designed one included.
+    QStringList all_languages(Caption destination)
+    {
+        QStringList texts;
+        for (std::int32_t language = designed_texts; language <= language_count; ++language)
+            texts << text_of(destination, language);
+        return texts;
+    }
+
+    // Puts a label on the row of a control of row_height, centred on it.
+    void place_beside(QLabel* label, int left, int row_top, int width)
+    {
+        const int height = label->fontMetrics().height();
+        label->setGeometry(left, row_top + (row_height - height) / 2, width, height);
+    }
+
+    void place_at(QLabel* label, int left, int top, int width)
+    {
+        label->setGeometry(left, top, width, label->fontMetrics().height());
+    }
+
+} // namespace
+
+TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent)
+    : QMainWindow(parent)
+    , services_(services)
+    , site_url_(std::move(site_url))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(to_qt(window_caption));
+    create_controls();
+    create_menu();
+    show_texts(designed_texts);
+    place_controls();
+    set_tab_order();
+    load_config();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::create_controls()
+{
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("ClientArea"));
+    client_->setFixedSize(client_width, client_height);
+    setCentralWidget(client_);
+    // The border cannot be dragged: the window is as large as its client area and menu.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Button1 = make<QPushButton>(client_, "Button1");
+    Edit1 = make<QLineEdit>(client_, "Edit1");
+    Edit1->setText(to_qt(input_designed_text));
+    // Only the file dialog sets the input file; a typed path would not be used.
+    Edit1->setReadOnly(true);
+    Button4 = make<QPushButton>(client_, "Button4");
+    StringGrid1 = make<LayoutGrid>(client_, "StringGrid1");
+    Button2 = make<QPushButton>(client_, "Button2");
+
+    Label1 = make_label(client_, "Label1", format_label);
+    ComboBox10 = make<DropDownBox>(client_, "ComboBox10");
+    for (const std::string_view item : format_items)
+        ComboBox10->addItem(to_qt(item));
+    Label2 = make_label(client_, "Label2");
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Edit2 = make<QLineEdit>(client_, "Edit2");
+    Edit2->setText(QStringLiteral("0123456789"));
+    Label22 = make_label(client_, "Label22");
+    ComboBox1 = make<DropDownBox>(client_, "ComboBox1");
+    for (const std::string_view code : currency_list)
+        ComboBox1->addItem(to_qt(code));
+    Label24 = make_label(client_, "Label24");
+    ComboBox9 = make<DropDownBox>(client_, "ComboBox9");
+    ComboBox9->addItems({ QString(), QString() });
+    Label33 = make_label(client_, "Label33");
+    ComboBox11 = make<DropDownBox>(client_, "ComboBox11");
+    ComboBox11->addItems({ QString(), QString() });
+
+    Label18 = make_label(client_, "Label18");
+    Label4 = make_label(client_, "Label4");
+    ComboBox2 = make<DropDownBox>(client_, "ComboBox2");
+    Label5 = make_label(client_, "Label5");
+    ComboBox3 = make<DropDownBox>(client_, "ComboBox3");
+    Label13 = make_label(client_, "Label13", tag_name);
+    Label6 = make_label(client_, "Label6");
+    ComboBox4 = make<DropDownBox>(client_, "ComboBox4");
+    Label7 = make_label(client_, "Label7");
+    ComboBox5 = make<DropDownBox>(client_, "ComboBox5");
+    Label8 = make_label(client_, "Label8");
+    ComboBox6 = make<DropDownBox>(client_, "ComboBox6");
+    Label9 = make_label(client_, "Label9");
+    ComboBox7 = make<DropDownBox>(client_, "ComboBox7");
+    Label31 = make_label(client_, "Label31", tag_invoice);
+    Label10 = make_label(client_, "Label10");
+    ComboBox8 = make<DropDownBox>(client_, "ComboBox8");
+    Label14 = make_label(client_, "Label14");
+    Edit5 = make<QLineEdit>(client_, "Edit5");
+
+    Label15 = make_label(client_, "Label15");
+    Label25 = make_label(client_, "Label25", structured_column_heading);
+    Label16 = make_label(client_, "Label16");
+    ComboBox14 = make<DropDownBox>(client_, "ComboBox14");
+    Label26 = make_label(client_, "Label26", tag_address);
+    Label12 = make_label(client_, "Label12");
+    ComboBox12 = make<DropDownBox>(client_, "ComboBox12");
+    Label29 = make_label(client_, "Label29", tag_reference);
+    Label11 = make_label(client_, "Label11");
+    ComboBox16 = make<DropDownBox>(client_, "ComboBox16");
+    Label32 = make_label(client_, "Label32", tag_type);
+
+    Label3 = make_label(client_, "Label3");
+    Label27 = make_label(client_, "Label27");
+    Label28 = make_label(client_, "Label28");
+    Edit3 = make<QLineEdit>(client_, "Edit3");
+    Edit3->setText(QStringLiteral("NDDT092"));
+    Label30 = make_label(client_, "Label30");
+    Edit4 = make<QLineEdit>(client_, "Edit4");
+    Edit4->setText(QStringLiteral("NDDT005"));
+
+    column_boxes_
+        = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, ComboBox14, ComboBox12, ComboBox16 };
+    const QStringList numbers = column_numbers();
+    for (std::size_t index = 0; index < column_boxes_.size(); ++index) {
+        column_boxes_[index]->addItems(numbers);
+        column_boxes_[index]->choose(entry_of_column(default_columns[index]));
+    }
+    ComboBox1->choose(default_currency_index);
+    ComboBox10->choose(format_unstructured);
+    ComboBox9->choose(0);
+    ComboBox11->choose(0);
+    Edit5->setText(QStringLiteral("INVOICE"));
+
+    structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16, Label26, Label29, Label31, Label32 };
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::drukknop_change);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ComboBox1, &DropDownBox::changed, this, &TForm1::ComboBox1Change);
+    connect(ComboBox2, &DropDownBox::changed, this, &TForm1::ComboBox2Change);
+    connect(ComboBox3, &DropDownBox::changed, this, &TForm1::ComboBox3Change);
+    connect(ComboBox4, &DropDownBox::changed, this, &TForm1::ComboBox4Change);
+    connect(ComboBox5, &DropDownBox::changed, this, &TForm1::ComboBox5Change);
+    connect(ComboBox6, &DropDownBox::changed, this, &TForm1::ComboBox6Change);
+    connect(ComboBox7, &DropDownBox::changed, this, &TForm1::ComboBox7Change);
+    connect(ComboBox8, &DropDownBox::changed, this, &TForm1::ComboBox8Change);
+    connect(ComboBox9, &DropDownBox::changed, this, &TForm1::ComboBox9Change);
+    connect(ComboBox10, &DropDownBox::changed, this, &TForm1::ComboBox10Change);
+    connect(ComboBox12, &DropDownBox::changed, this, &TForm1::ComboBox12Change);
+    connect(ComboBox14, &DropDownBox::changed, this, &TForm1::ComboBox14Change);
+    connect(ComboBox16, &DropDownBox::changed, this, &TForm1::ComboBox16Change);
+    connect(Edit2, &QLineEdit::editingFinished, this, &TForm1::Edit2EditingDone);
+    connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+}
+
+void TForm1::create_menu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    MenuItem1 = MainMenu1->addMenu(QString());
+    MenuItem1->setObjectName(QStringLiteral("MenuItem1"));
+    MenuItem8 = MenuItem1->addAction(QString(), this, &TForm1::MenuItem8Click);
+    MenuItem8->setObjectName(QStringLiteral("MenuItem8"));
+    MenuItem3 = MenuItem1->addAction(QString(), this, &TForm1::MenuItem3Click);
+    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
+
+    MenuItem9 = MainMenu1->addMenu(QString());
+    MenuItem9->setObjectName(QStringLiteral("MenuItem9"));
+    // The handlers in the order the menu lists the languages.
+    constexpr std::array<void (TForm1::*)(), language_menu.size()> language_handlers { &TForm1::MenuItem4Click,
+        &TForm1::MenuItem10Click, &TForm1::MenuItem5Click, &TForm1::MenuItem7Click, &TForm1::MenuItem11Click,
+        &TForm1::MenuItem6Click, &TForm1::MenuItem15Click };
+    for (std::size_t index = 0; index < language_menu.size(); ++index) {
+        QAction* entry = MenuItem9->addAction(to_qt(language_menu[index].caption), this, language_handlers[index]);
+        entry->setObjectName(to_qt(language_menu[index].object_name));
+    }
+
+    MenuItem2 = MainMenu1->addMenu(QString());
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    MenuItem12 = MenuItem2->addAction(QString(), this, &TForm1::MenuItem12Click);
+    MenuItem12->setObjectName(QStringLiteral("MenuItem12"));
+    MenuItem14 = MenuItem2->addAction(QString(), this, &TForm1::MenuItem14Click);
+    MenuItem14->setObjectName(QStringLiteral("MenuItem14"));
+    MenuItem13 = MenuItem2->addAction(QString(), this, &TForm1::MenuItem13Click);
+    MenuItem13->setObjectName(QStringLiteral("MenuItem13"));
+}
+
+// The designed places, moved apart where the texts of some language are wider than the design
+// allows for in this platform's fonts; each area and the order of its rows stay.
+void TForm1::place_controls()
+{
+    // Command area.
+    int button_width = 144;
+    for (QPushButton* button : { Button1, Button4, Button2 }) {
+        const Caption destination
+            = button == Button1 ? Caption::Button1 : (button == Button4 ? Caption::Button4 : Caption::Button2);
+        button_width = std::max(button_width, widest_line(button, all_languages(destination)) + 24);
+    }
+    Button1->setGeometry(margin, 8, button_width, 25);
+    Button4->setGeometry(margin, 40, button_width, 25);
+    Button2->setGeometry(margin, 104, button_width, 25);
+    const int command_left = margin + button_width + 8;
+    const int command_width = client_width - 3 - command_left;
+    Edit1->setGeometry(command_left, 8, command_width, row_height);
+    StringGrid1->setGeometry(command_left, 40, command_width, 89);
+
+    // General settings, left.
+    QStringList account_texts = all_languages(Caption::account_first_line);
+    account_texts << all_languages(Caption::account_hint_structured) << all_languages(Caption::account_hint_unstructured);
+    const int left_width = std::max({ 160, widest_line(Label2, account_texts),
+        widest_line(Label1, { to_qt(format_label) }), widest_line(Label22, all_languages(Caption::Label22)),
+        widest_line(Label24, all_languages(Caption::Label24)), widest_line(Label33, all_languages(Caption::Label33)) });
+    // The word lists are as wide as their longest word in any language, and their arrow.
+    const int arrow_width = ComboBox9->sizeHint().width() - ComboBox9->fontMetrics().horizontalAdvance(ComboBox9->itemText(0));
+    QStringList words = all_languages(Caption::period_monthly);
+    words << all_languages(Caption::period_daily) << all_languages(Caption::order_ascending)
+          << all_languages(Caption::order_descending);
+    const int word_box_width = std::max(100, widest_line(ComboBox9, words) + arrow_width);
+    place_at(Label1, margin, 152, left_width);
+    ComboBox10->setGeometry(margin, 168, 104, row_height);
+    Label2->setGeometry(margin, 208, left_width, 241 - 208);
+    Edit2->setGeometry(margin, 241, 160, row_height);
+    place_at(Label22, margin, 272, left_width);
+    ComboBox1->setGeometry(margin, 288, 100, row_height);
+    place_at(Label24, margin, 319, left_width);
+    ComboBox9->setGeometry(margin, 336, word_box_width, row_height);
+    place_at(Label33, margin, 368, left_width);
+    ComboBox11->setGeometry(margin, 384, word_box_width, row_height);
+
+    // Column numbers, middle.
+    const std::array<std::pair<QLabel*, Caption>, 7> column_labels { { { Label4, Caption::Label4 },
+        { Label5, Caption::Label5 }, { Label6, Caption::Label6 }, { Label7, Caption::Label7 }, { Label8, Caption::Label8 },
+        { Label9, Caption::Label9 }, { Label10, Caption::Label10 } } };
+    int column_label_width = 0;
+    for (const auto& [label, destination] : column_labels)
+        column_label_width = std::max(column_label_width, widest_line(label, all_languages(destination)));
+    const int column_label_left = std::max(224, margin + left_width + 16);
+    // The invoice prefix shares its row only with the period box of the left column.
+    const int prefix_label_left = std::max(192, margin + word_box_width + 16);
+    const int prefix_label_width = widest_line(Label14, all_languages(Caption::Label14));
+    const int selector_left = std::max(
+        { 312, column_label_left + column_label_width + 12, prefix_label_left + prefix_label_width + 12 });
+    const int tag_left = selector_left + 96;
+    const int tag_width = widest_line(Label31, { to_qt(tag_name), to_qt(tag_invoice), to_qt(tag_address),
+                                                   to_qt(tag_reference), to_qt(tag_type) })
+        + 2;
+    place_at(Label18, selector_left + 7, 144, widest_line(Label18, all_languages(Caption::Label18)) + 2);
+    constexpr std::array<int, 7> column_rows { 168, 193, 217, 241, 265, 288, 312 };
+    for (std::size_t row = 0; row < column_rows.size(); ++row) {
+        place_beside(column_labels[row].first, column_label_left, column_rows[row], column_label_width + 2);
+        column_boxes_[row]->setGeometry(selector_left, column_rows[row], 76, row_height);
+    }
+    place_beside(Label13, tag_left, column_rows[1], tag_width);
+    place_beside(Label31, tag_left, column_rows[5], tag_width);
+    place_beside(Label14, prefix_label_left, 336, prefix_label_width + 2);
+    Edit5->setGeometry(selector_left, 336, 192, row_height);
+    const int middle_right = std::max(tag_left + tag_width, selector_left + 192);
+
+    // Structured format only and advanced settings, right.
+    const std::array<std::pair<QLabel*, Caption>, 5> right_labels { { { Label16, Caption::Label16 },
+        { Label12, Caption::Label12 }, { Label11, Caption::Label11 }, { Label28, Caption::Label28 },
+        { Label30, Caption::Label30 } } };
+    int right_label_width = widest_line(Label15, all_languages(Caption::Label15)) - 8;
+    for (const auto& [label, destination] : right_labels)
+        right_label_width = std::max(right_label_width, widest_line(label, all_languages(destination)));
+    const int right_left = std::max(528, middle_right + 16);
+    const int right_selector_left = std::max(736, right_left + right_label_width + 16);
+    const int right_tag_left = right_selector_left + 88;
+    place_at(Label15, right_left, 144, widest_line(Label15, all_languages(Caption::Label15)) + 2);
+    place_at(Label25, right_selector_left + 8, 144, widest_line(Label25, { to_qt(structured_column_heading) }) + 2);
+    const std::array<std::pair<QLabel*, DropDownBox*>, 3> structured_rows { { { Label16, ComboBox14 },
+        { Label12, ComboBox12 }, { Label11, ComboBox16 } } };
+    const std::array<QLabel*, 3> structured_tags { Label26, Label29, Label32 };
+    for (std::size_t row = 0; row < structured_rows.size(); ++row) {
+        place_beside(structured_rows[row].first, right_left, column_rows[row], right_label_width + 2);
+        structured_rows[row].second->setGeometry(right_selector_left, column_rows[row], 76, row_height);
+        place_beside(structured_tags[row], right_tag_left, column_rows[row], tag_width);
+    }
+    const int right_width = client_width - margin - right_left;
+    place_at(Label3, right_left, 265, right_width);
+    place_at(Label27, right_left, 288, right_width);
+    place_beside(Label28, right_left, 311, right_label_width + 2);
+    Edit3->setGeometry(right_selector_left, 311, 157, row_height);
+    place_beside(Label30, right_left, 335, right_label_width + 2);
+    Edit4->setGeometry(right_selector_left, 335, 157, row_height);
+}
+
+void TForm1::set_tab_order()
+{
+    const std::array<QWidget*, 23> order { Edit1, Button1, Button2, StringGrid1, Button4, ComboBox1, Edit2, ComboBox2,
+        ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox12, ComboBox14,
+        ComboBox16, Edit3, Edit4, Edit5, ComboBox11 };
+    for (std::size_t index = 1; index < order.size(); ++index)
+        setTabOrder(order[index - 1], order[index]);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!shown_before_) {
+        shown_before_ = true;
+        if (const QScreen* desktop = screen())
+            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+ConversionSettings TForm1::settings_in_effect()
+{
+    read_column_boxes();
+    settings.currency_index = ComboBox1->chosen();
+    ConversionSettings in_effect = settings;
+    in_effect.mt940_format = ComboBox10->chosen();
+    in_effect.date_order = ComboBox11->chosen();
+    in_effect.sepa_code_credit = from_qt(Edit3->text());
+    in_effect.sepa_code_debit = from_qt(Edit4->text());
+    return in_effect;
+}
+
+void TForm1::load_config()
+{
+    // A file that exists but cannot be read counts as none: the window opens with the defaults.
+    std::optional<ConfigLines> stored;
+    if (auto read = read_config_lines(config_file_name); read.has_value())
+        stored = std::move(read.value());
+    if (!stored) {
+        default_settings();
+    } else {
+        const ConfigLines& line = *stored; // line[0] is line 1
+        settings.account_number = line[7];
+        // A strict line that holds no whole number takes its control's designed value.
+        settings.statement_period = whole_number(line[9]).value_or(0);
+        ComboBox10->choose(whole_number(line[13]).value_or(format_unstructured));
+        Edit5->setText(to_qt(line[14]));
+        settings.invoice_prefix = line[14];
+        Edit3->setText(to_qt(line[15]));
+        Edit4->setText(to_qt(line[16]));
+        settings.last_csv_path = line[17];
+        settings.language_index = whole_number(line[18]).value_or(1);
+        if (settings.language_index < 1 || settings.language_index > language_count)
+            settings.language_index = 1;
+        ComboBox11->choose(whole_number(line[19]).value_or(0));
+
+        for (std::size_t index = 0; index < 7; ++index)
+            column_boxes_[index]->choose(entry_of_column(column_from_text(line[index])));
+        Edit2->setText(to_qt(settings.account_number));
+        settings.currency_index = column_from_text(line[8]);
+        ComboBox1->choose(settings.currency_index);
+        settings.currency_code = ComboBox1->text();
+        ComboBox9->choose(settings.statement_period);
+        // A period outside the list leaves the box on its designed entry; the setting follows
+        // the box, so that the statements are cut as the window shows.
+        if (settings.statement_period != -1)
+            settings.statement_period = ComboBox9->chosen();
+        for (std::size_t index = 7; index < column_boxes_.size(); ++index)
+            column_boxes_[index]->choose(entry_of_column(column_from_text(line[index + 3])));
+    }
+    apply_language(settings.language_index);
+    ComboBox10Change();
+}
+
+void TForm1::FormClose()
+{
+    // Closing goes on whether or not the file could be written.
+    static_cast<void>(write_config(config_file_name, config_lines(settings_in_effect())));
+}
+
+void TForm1::show_texts(std::int32_t language_index)
+{
+    MenuItem1->setTitle(text_of(Caption::MenuItem1, language_index));
+    MenuItem8->setText(text_of(Caption::MenuItem8, language_index));
+    MenuItem3->setText(text_of(Caption::MenuItem3, language_index));
+    MenuItem9->setTitle(text_of(Caption::MenuItem9, language_index));
+    MenuItem2->setTitle(text_of(Caption::MenuItem2, language_index));
+    MenuItem12->setText(text_of(Caption::MenuItem12, language_index));
+    MenuItem14->setText(text_of(Caption::MenuItem14, language_index));
+    MenuItem13->setText(text_of(Caption::MenuItem13, language_index));
+    Button1->setText(text_of(Caption::Button1, language_index));
+    Button2->setText(text_of(Caption::Button2, language_index));
+    Button4->setText(text_of(Caption::Button4, language_index));
+    const std::array<std::pair<QLabel*, Caption>, 20> labels { { { Label3, Caption::Label3 },
+        { Label4, Caption::Label4 }, { Label5, Caption::Label5 }, { Label6, Caption::Label6 },
+        { Label7, Caption::Label7 }, { Label8, Caption::Label8 }, { Label9, Caption::Label9 },
+        { Label10, Caption::Label10 }, { Label11, Caption::Label11 }, { Label12, Caption::Label12 },
+        { Label14, Caption::Label14 }, { Label15, Caption::Label15 }, { Label16, Caption::Label16 },
+        { Label18, Caption::Label18 }, { Label22, Caption::Label22 }, { Label24, Caption::Label24 },
+        { Label27, Caption::Label27 }, { Label28, Caption::Label28 }, { Label30, Caption::Label30 },
+        { Label33, Caption::Label33 } } };
+    for (const auto& [label, destination] : labels)
+        label->setText(text_of(destination, language_index));
+    // With no format chosen the label keeps what it says.
+    if (const std::optional<std::string> account = account_label(language_index, ComboBox10->chosen()))
+        Label2->setText(to_qt(*account));
+    ComboBox9->set_item_texts(
+        { text_of(Caption::period_monthly, language_index), text_of(Caption::period_daily, language_index) });
+    ComboBox11->set_item_texts(
+        { text_of(Caption::order_ascending, language_index), text_of(Caption::order_descending, language_index) });
+    StringGrid1->set_heading_column(text_of(Caption::grid_heading, language_index),
+        text_of(Caption::grid_header_row, language_index), text_of(Caption::grid_data_row, language_index));
+    Button1->setToolTip(text_of(Caption::Button1_hint, language_index));
+}
+
+void TForm1::apply_language(std::int32_t index)
+{
+    if (index < 1 || index > language_count)
+        return;
+    settings.language_index = index;
+    show_texts(index);
+    texts = message_texts(index, site_url_);
+}
+
+void TForm1::read_column_boxes()
+{
+    const std::array<std::int32_t*, 10> fields = column_fields(settings);
+    for (std::size_t index = 0; index < fields.size(); ++index)
+        *fields[index] = column_from_text(column_boxes_[index]->text());
+}
+
+void TForm1::show_message(std::string_view text) { services_.show_message(to_qt(text)); }
+
+void TForm1::drukknop_change()
+{
+    const QString start_folder = settings.last_csv_path.empty()
+        ? QDir::currentPath()
+        : QFileInfo(to_qt(settings.last_csv_path)).absolutePath();
+    const QString filter = to_qt(csv_filter_description) + QStringLiteral(" (") + to_qt(csv_filter_pattern)
+        + QStringLiteral(")");
+    const std::optional<QString> chosen = services_.choose_open_file(filter, start_folder);
+    if (!chosen)
+        return;
+    input_file_name = from_qt(*chosen);
+    Edit1->setText(*chosen);
+    output_file_name = output_file_name_for(input_file_name);
+    settings.last_csv_path = input_file_name;
+}
+
+void TForm1::Button4Click()
+{
+    StringGrid1->clear_rows();
+    const Expected<LayoutRows> rows = layout_check(input_file_name);
+    if (!rows) {
+        show_message(texts.msg_no_input_file);
+        return;
+    }
+    StringGrid1->set_row(1, rows->header);
+    StringGrid1->set_row(2, rows->data);
+}
+
+void TForm1::Button2Click()
+{
+    const ConversionSettings in_effect = settings_in_effect();
+    const Expected<PreTestVerdict> verdict = Paypal_line_pre_test(input_file_name, in_effect);
+    if (!verdict) {
+        show_message(texts.msg_no_input_file);
+        return;
+    }
+    for (const Misfit misfit : verdict->misfits)
+        show_message(misfit_message(misfit, texts));
+    if (!verdict->passed)
+        return;
+
+    const Expected<ConversionResult> result = [&] {
+        const BusyCursor busy(services_);
+        return convert_file(input_file_name, output_file_name, in_effect, texts);
+    }();
+    if (!result) {
+        show_message(result.error().kind == IoError::Kind::open_input ? texts.msg_no_input_file
+                                                                      : describe(result.error()));
+        return;
+    }
+    if (!result->records_found) {
+        show_message(texts.msg_no_records);
+        return;
+    }
+    if (!services_.open_in_editor(to_qt(output_file_name)))
+        show_message("The text editor could not be started for " + output_file_name);
+}
+
+void TForm1::ComboBox1Change()
+{
+    settings.currency_code = ComboBox1->text();
+    settings.currency_index = ComboBox1->chosen();
+}
+
+void TForm1::ComboBox2Change() { settings.col_date = column_from_text(ComboBox2->text()); }
+void TForm1::ComboBox3Change() { settings.col_name = column_from_text(ComboBox3->text()); }
+void TForm1::ComboBox4Change() { settings.col_currency = column_from_text(ComboBox4->text()); }
+void TForm1::ComboBox5Change() { settings.col_gross = column_from_text(ComboBox5->text()); }
+void TForm1::ComboBox6Change() { settings.col_fee = column_from_text(ComboBox6->text()); }
+void TForm1::ComboBox7Change() { settings.col_invoice = column_from_text(ComboBox7->text()); }
+void TForm1::ComboBox8Change() { settings.col_balance = column_from_text(ComboBox8->text()); }
+void TForm1::ComboBox14Change() { settings.col_address = column_from_text(ComboBox14->text()); }
+void TForm1::ComboBox12Change() { settings.col_reference = column_from_text(ComboBox12->text()); }
+void TForm1::ComboBox16Change() { settings.col_type = column_from_text(ComboBox16->text()); }
+
+void TForm1::ComboBox9Change() { settings.statement_period = ComboBox9->chosen(); }
+
+void TForm1::ComboBox10Change()
+{
+    const std::int32_t format = ComboBox10->chosen();
+    if (format == format_unstructured || format == format_structured)
+        for (QWidget* control : structured_only_)
+            control->setEnabled(format == format_structured);
+    apply_language(settings.language_index);
+    Edit2EditingDone();
+}
+
+void TForm1::Edit2EditingDone()
+{
+    const std::string normalized = normalize_account_number(from_qt(Edit2->text()), ComboBox10->chosen());
+    Edit2->setText(to_qt(normalized));
+    settings.account_number = normalized;
+}
+
+void TForm1::Edit5Change() { settings.invoice_prefix = from_qt(Edit5->text()); }
+
+void TForm1::default_settings()
+{
+    ConversionSettings defaults = settings;
+    reset_to_defaults(defaults);
+    Edit2->setText(to_qt(defaults.account_number));
+    settings.account_number = from_qt(Edit2->text());
+    ComboBox1->choose(defaults.currency_index);
+    const std::array<std::int32_t, 10> columns = column_values(defaults);
+    for (std::size_t index = 0; index < 7; ++index)
+        column_boxes_[index]->choose(entry_of_column(columns[index]));
+    ComboBox10->choose(defaults.mt940_format);
+    for (std::size_t index = 7; index < column_boxes_.size(); ++index)
+        column_boxes_[index]->choose(entry_of_column(columns[index]));
+    settings.currency_code = ComboBox1->text();
+    settings.currency_index = ComboBox1->chosen();
+    settings.statement_period = defaults.statement_period;
+    ComboBox9->choose(defaults.statement_period);
+    ComboBox11->choose(defaults.date_order);
+    Edit5->setText(to_qt(defaults.invoice_prefix));
+    settings.invoice_prefix = from_qt(Edit5->text());
+    Edit3->setText(to_qt(defaults.sepa_code_credit));
+    Edit4->setText(to_qt(defaults.sepa_code_debit));
+}
+
+void TForm1::MenuItem8Click()
+{
+    default_settings();
+    // The greyed controls and the account label follow the format the defaults chose.
+    ComboBox10Change();
+}
+
+void TForm1::MenuItem3Click() { close(); }
+
+void TForm1::MenuItem4Click() { apply_language(3); }
+void TForm1::MenuItem10Click() { apply_language(1); }
+void TForm1::MenuItem5Click() { apply_language(4); }
+void TForm1::MenuItem7Click() { apply_language(6); }
+void TForm1::MenuItem11Click() { apply_language(2); }
+void TForm1::MenuItem6Click() { apply_language(5); }
+void TForm1::MenuItem15Click() { apply_language(7); }
+
+void TForm1::MenuItem12Click() { services_.open_url(to_qt(texts.help_url)); }
+void TForm1::MenuItem14Click() { services_.open_url(to_qt(site_url_)); }
+void TForm1::MenuItem13Click() { show_message(about_text); }
+
+} // namespace kavrel

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "lang/messages.h"
+#include "settings/conversion_settings.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace kavrel {
+
+class DropDownBox;
+class LayoutGrid;
+class PlatformServices;
+
+// The main window. Every control has its designed name, as member and as object name, and
+// every handler is named after its control and event.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window as designed, then loads Kavrel.cfg from the working directory into it.
+    // site_url is the product site's base address, for the help pages and the home page.
+    TForm1(PlatformServices& services, std::string site_url, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The settings a conversion or the configuration file takes: the column boxes are read and
+    // the settings that live only in their controls are taken from them.
+    ConversionSettings settings_in_effect();
+
+    const MessageTexts& message_texts_in_use() const { return texts; }
+
+    // Creation and close handlers.
+    void load_config();
+    void FormClose();
+
+    // Applies language 1 to 7 to every switched text and the message texts; nothing otherwise.
+    void apply_language(std::int32_t index);
+    // Takes the ten column settings from their boxes.
+    void read_column_boxes();
+
+    // Command area.
+    void drukknop_change();
+    void Button4Click();
+    void Button2Click();
+
+    // Settings controls.
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void ComboBox3Change();
+    void ComboBox4Change();
+    void ComboBox5Change();
+    void ComboBox6Change();
+    void ComboBox7Change();
+    void ComboBox8Change();
+    void ComboBox9Change();
+    void ComboBox10Change();
+    void ComboBox12Change();
+    void ComboBox14Change();
+    void ComboBox16Change();
+    void Edit2EditingDone();
+    void Edit5Change();
+
+    // Menu commands.
+    void MenuItem8Click();
+    void MenuItem3Click();
+    void MenuItem4Click();
+    void MenuItem10Click();
+    void MenuItem5Click();
+    void MenuItem7Click();
+    void MenuItem11Click();
+    void MenuItem6Click();
+    void MenuItem15Click();
+    void MenuItem12Click();
+    void MenuItem14Click();
+    void MenuItem13Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void create_controls();
+    void create_menu();
+    void place_controls();
+    void set_tab_order();
+    // Every switched text in language 1 to 7, or as designed (0).
+    void show_texts(std::int32_t language_index);
+    void default_settings();
+    void show_message(std::string_view text);
+
+    PlatformServices& services_;
+    const std::string site_url_;
+    bool shown_before_ = false;
+
+    // The run's single instances.
+    ConversionSettings settings;
+    MessageTexts texts;
+    std::string input_file_name;
+    std::string output_file_name;
+
+    QWidget* client_ = nullptr;
+
+    // Command area.
+    QPushButton* Button1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button4 = nullptr;
+    LayoutGrid* StringGrid1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    // General settings.
+    QLabel* Label1 = nullptr;
+    DropDownBox* ComboBox10 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLabel* Label22 = nullptr;
+    DropDownBox* ComboBox1 = nullptr;
+    QLabel* Label24 = nullptr;
+    DropDownBox* ComboBox9 = nullptr;
+    QLabel* Label33 = nullptr;
+    DropDownBox* ComboBox11 = nullptr;
+
+    // Column numbers.
+    QLabel* Label18 = nullptr;
+    QLabel* Label4 = nullptr;
+    DropDownBox* ComboBox2 = nullptr;
+    QLabel* Label5 = nullptr;
+    DropDownBox* ComboBox3 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label6 = nullptr;
+    DropDownBox* ComboBox4 = nullptr;
+    QLabel* Label7 = nullptr;
+    DropDownBox* ComboBox5 = nullptr;
+    QLabel* Label8 = nullptr;
+    DropDownBox* ComboBox6 = nullptr;
+    QLabel* Label9 = nullptr;
+    DropDownBox* ComboBox7 = nullptr;
+    QLabel* Label31 = nullptr;
+    QLabel* Label10 = nullptr;
+    DropDownBox* ComboBox8 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+
+    // Structured format only.
+    QLabel* Label15 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label16 = nullptr;
+    DropDownBox* ComboBox14 = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label12 = nullptr;
+    DropDownBox* ComboBox12 = nullptr;
+    QLabel* Label29 = nullptr;
+    QLabel* Label11 = nullptr;
+    DropDownBox* ComboBox16 = nullptr;
+    QLabel* Label32 = nullptr;
+
+    // Advanced settings.
+    QLabel* Label3 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLabel* Label30 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+
+    // Menu.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* MenuItem1 = nullptr;
+    QAction* MenuItem8 = nullptr;
+    QAction* MenuItem3 = nullptr;
+    QMenu* MenuItem9 = nullptr;
+    QMenu* MenuItem2 = nullptr;
+    QAction* MenuItem12 = nullptr;
+    QAction* MenuItem14 = nullptr;
+    QAction* MenuItem13 = nullptr;
+
+    // The column boxes in the order of the settings' column fields.
+    std::array<DropDownBox*, 10> column_boxes_ {};
+    // Enabled only while the format is structured.
+    std::array<QWidget*, 11> structured_only_ {};
+};
+
+} // namespace kavrel

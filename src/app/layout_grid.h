@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+namespace kavrel {
+
+// The layout check's grid: a heading row with the column numbers 1 to 50, a heading column with
+// the titles of the two rows, and two rows of CSV text. The headings stay in place while the
+// cells scroll sideways. Cells are addressed as in the window's design: (column, row) with
+// column 0 and row 0 the headings.
+class LayoutGrid final : public QTableWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int data_columns = 50;
+    static constexpr int data_rows = 2;
+
+    explicit LayoutGrid(QWidget* parent);
+
+    QString cell(int column, int row) const;
+    // Column 0: the corner heading and the titles of rows 1 and 2.
+    void set_heading_column(const QString& corner, const QString& row1, const QString& row2);
+    // Puts the first 50 fields into row 1 or 2, leaving the remaining cells of the row empty.
+    void set_row(int row, const std::vector<std::string>& fields);
+    // Empties rows 1 and 2 of columns 1 to 50.
+    void clear_rows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* corner_ = nullptr;
+    QString corner_text_;
+};
+
+} // namespace kavrel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform_services.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kavrel::testing {
+
+// Platform services that show nothing: they record what the window asked for and answer the
+// file dialog from a queue the test fills.
+class RecordingServices final : public PlatformServices {
+public:
+    void show_message(const QString& text) override { messages << text; }
+
+    std::optional<QString> choose_open_file(const QString& filter, const QString& start_folder) override
+    {
+        dialog_filters << filter;
+        dialog_folders << start_folder;
+        const QString answer = dialog_answers.isEmpty() ? QString() : dialog_answers.takeFirst();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+
+    void set_busy(bool busy) override
+    {
+        busy_calls << busy;
+        busy_now = busy;
+    }
+
+    void open_url(const QString& url) override { urls << url; }
+
+    bool open_in_editor(const QString& path) override
+    {
+        editor_paths << path;
+        busy_at_editor = busy_now;
+        return editor_starts;
+    }
+
+    QStringList messages;
+    QStringList dialog_filters;
+    QStringList dialog_folders;
+    // What the dialog answers, one entry per call; an empty text, or none left, cancels it.
+    QStringList dialog_answers;
+    QList<bool> busy_calls;
+    bool busy_now = false;
+    bool busy_at_editor = false;
+    QStringList urls;
+    QStringList editor_paths;
+    bool editor_starts = true;
+};
+
+} // namespace kavrel::testing
