@@ -1,0 +1,123 @@
+// Fuzz entry point for the CSV record reader: whatever the bytes, reading records, splitting
+// fields, filling records, the layout check's rows and the pre-test must neither crash nor break
+// the properties checked below.
+#include "csv/layout_check.h"
+#include "csv/records.h"
+#include "fuzz_check.h"
+#include "io/byte_stream.h"
+#include "settings/conversion_settings.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace kavrel;
+
+ConversionSettings with_columns(const std::array<std::int32_t, 10>& columns)
+{
+    ConversionSettings settings;
+    reset_to_defaults(settings);
+    const auto fields = column_fields(settings);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        *fields[i] = columns[i];
+    return settings;
+}
+
+// "-" and digits, with one "." before the last two characters (in front when there are fewer).
+bool is_normalised_amount(std::string_view text)
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || text.find('.', dot + 1) != std::string_view::npos)
+        return false;
+    const std::size_t after = text.size() - dot - 1;
+    if (after > 2 || (after < 2 && dot != 0))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); });
+}
+
+auto fields_of(const CsvRecord& record)
+{
+    return std::array<std::string_view, 10> { record.date, record.name, record.currency, record.gross, record.fee,
+        record.invoice, record.balance, record.address, record.reference, record.type };
+}
+
+std::string joined(const std::vector<std::string>& fields)
+{
+    std::string text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += fields[i];
+    }
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+
+    std::size_t record_count = 0;
+    {
+        StringSource source(input);
+        RecordReader reader(source);
+        std::size_t record_bytes = 0;
+        while (const auto raw = reader.next_raw()) {
+            ++record_count;
+            record_bytes += raw->size();
+            FUZZ_CHECK(record_bytes <= size);
+            const auto fields = split_fields(*raw);
+            FUZZ_CHECK(!fields.empty());
+            // Without quotes nothing is unescaped or dropped: the fields and commas are the record.
+            if (raw->find('"') == std::string_view::npos)
+                FUZZ_CHECK(joined(fields) == *raw);
+            for (const auto& field : fields) {
+                FUZZ_CHECK(is_normalised_amount(Remove_thousend_dot(field)));
+                (void)amount_value(field);
+            }
+        }
+        FUZZ_CHECK(record_count <= size + 1);
+    }
+
+    const std::array<ConversionSettings, 3> variants {
+        with_columns(default_columns),
+        with_columns({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }),
+        // Columns the window accepts although no record has them.
+        with_columns({ 1, 0, -1, INT32_MAX, 2, 2, 3, INT32_MIN, 40, 1 }),
+    };
+    for (const auto& settings : variants) {
+        StringSource source(input);
+        RecordReader reader(source);
+        CsvRecord record;
+        CsvRecord first_data_record;
+        std::size_t lines = 0;
+        for (LineRead read; (read = Paypal_line(reader, settings, record)) != LineRead::end;) {
+            ++lines;
+            if (lines == 2)
+                first_data_record = record;
+            if (read == LineRead::record) {
+                FUZZ_CHECK(is_normalised_amount(record.gross));
+                FUZZ_CHECK(is_normalised_amount(record.fee));
+                FUZZ_CHECK(is_normalised_amount(record.balance));
+            }
+        }
+        // Paypal_line sees exactly the records the reader finds.
+        FUZZ_CHECK(lines == record_count);
+
+        StringSource pre_test_source(input);
+        // The pre-test tests the record that the conversion reads first.
+        FUZZ_CHECK(fields_of(pre_test(pre_test_source, settings).record) == fields_of(first_data_record));
+    }
+
+    StringSource layout_source(input);
+    (void)layout_rows(layout_source);
+    return 0;
+}
