@@ -1,6 +1,7 @@
 #include "csv/amounts.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kavrel {
 
@@ -21,20 +22,66 @@ namespace {
 
 } // namespace
 
-std::string Remove_thousend_dot(std::string_view text)
+void normalize_amount(std::string& text)
 {
-    std::string kept;
-    kept.reserve(text.size() + 1);
+    std::size_t kept = 0;
     for (const char c : text)
         if (c == '-' || is_digit(c))
-            kept.push_back(c);
-    const std::size_t point = kept.size() < 2 ? 0 : kept.size() - 2;
-    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(point), '.');
-    return kept;
+            text[kept++] = c;
+    text.resize(kept);
+    const std::size_t point = kept < 2 ? 0 : kept - 2;
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(point), '.');
 }
+
+std::string Remove_thousend_dot(std::string_view text)
+{
+    std::string normalised(text);
+    normalize_amount(normalised);
+    return normalised;
+}
+
+namespace {
+
+    // The usual shape, as Remove_thousend_dot writes it: optional "-", up to 18 digits with a
+    // "." before the last two (or fewer) of them. Read without building any text.
+    bool plain_amount(std::string_view text, AmountValue& value)
+    {
+        std::size_t at = 0;
+        const bool negative = !text.empty() && text[0] == '-';
+        if (negative)
+            at = 1;
+        long long number = 0;
+        std::size_t digits = 0;
+        std::size_t decimals = 0;
+        bool point = false;
+        for (; at < text.size(); ++at) {
+            const char c = text[at];
+            if (is_digit(c)) {
+                number = number * 10 + (c - '0');
+                ++digits;
+                if (point)
+                    ++decimals;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                return false;
+            }
+        }
+        if (digits == 0 || digits > 18 || decimals > 2)
+            return false;
+        if (decimals < 2)
+            number *= decimals == 1 ? 10 : 100;
+        value = { negative ? -Cents(number) : Cents(number), true };
+        return true;
+    }
+
+} // namespace
 
 AmountValue amount_value(std::string_view text)
 {
+    if (AmountValue value; plain_amount(text, value))
+        return value;
+
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
         ++at;
@@ -103,8 +150,8 @@ AmountValue amount_value(std::string_view text)
 
 std::string cents_digits(Cents value)
 {
-    if (value == 0)
-        return "0";
+    if (value <= static_cast<Cents>(UINT64_MAX))
+        return std::to_string(static_cast<std::uint64_t>(value));
     std::string digits;
     while (value > 0) {
         digits.push_back(static_cast<char>('0' + static_cast<int>(value % 10)));

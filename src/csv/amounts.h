@@ -16,6 +16,8 @@ struct AmountValue {
 // Keeps "-" and the digits of an amount as written in the CSV file and puts "." before the
 // last two of them: "1.234,56" and "1,234.56" both give "1234.56", "12" gives ".12".
 std::string Remove_thousend_dot(std::string_view text);
+// Remove_thousend_dot in place.
+void normalize_amount(std::string& text);
 
 // The value of a number text (blanks, sign, digits, optional "." and decimals, optional
 // exponent, nothing after), rounded to the hundredth. Not valid, and 0, for anything else

@@ -1,5 +1,9 @@
 #include "csv/records.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace kavrel {
 
 namespace {
@@ -21,15 +25,23 @@ bool RecordReader::fill()
 {
     if (exhausted_)
         return false;
-    buffer_.erase(0, position_);
-    position_ = 0;
-    // Read at least as much as is held, so a record longer than a chunk is rescanned only
+    const std::size_t kept = size_ - position_;
+    // Read at least as much as is kept, so a record longer than a chunk is parsed again only
     // a logarithmic number of times.
-    const std::size_t wanted = std::max(chunk, buffer_.size());
-    const std::size_t old_size = buffer_.size();
-    buffer_.resize(old_size + wanted);
-    const std::size_t count = source_.read(buffer_.data() + old_size, wanted);
-    buffer_.resize(old_size + count);
+    const std::size_t wanted = std::max(chunk, kept);
+    if (kept + wanted > capacity_) {
+        const std::size_t capacity = std::max(kept + wanted, 2 * capacity_);
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(larger.get(), buffer_.get() + position_, kept);
+        buffer_ = std::move(larger);
+        capacity_ = capacity;
+    } else if (kept > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + position_, kept);
+    }
+    position_ = 0;
+    size_ = kept;
+    const std::size_t count = source_.read(buffer_.get() + size_, wanted);
+    size_ += count;
     if (count == 0)
         exhausted_ = true;
     return count > 0;
@@ -37,21 +49,7 @@ bool RecordReader::fill()
 
 std::optional<std::string_view> RecordReader::next_raw()
 {
-    std::string scratch;
-    for (;;) {
-        if (position_ == buffer_.size() && !fill())
-            return std::nullopt;
-        std::size_t end_of_record = 0;
-        const std::size_t taken = detail::parse_record(buffer_.data() + position_, buffer_.size() - position_,
-            exhausted_, scratch, end_of_record, [](std::size_t, std::string_view) { });
-        if (taken == detail::incomplete) {
-            fill(); // once exhausted, the next parse takes the rest as the last record
-            continue;
-        }
-        const std::string_view record(buffer_.data() + position_, end_of_record);
-        position_ += taken;
-        return record;
-    }
+    return next_record([](std::size_t, const detail::RawField&) { });
 }
 
 std::vector<std::string> split_fields(std::string_view record)
@@ -62,38 +60,75 @@ std::vector<std::string> split_fields(std::string_view record)
     return fields;
 }
 
+namespace {
+
+    // The record fields wanted from a record, by column, in the order the columns come.
+    class ColumnPlan {
+    public:
+        ColumnPlan(const ConversionSettings& settings, CsvRecord& record)
+        {
+            std::string* const fields[] = { &record.date, &record.name, &record.currency, &record.gross, &record.fee,
+                &record.invoice, &record.balance, &record.address, &record.reference, &record.type };
+            const auto columns = column_values(settings);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                targets_[i] = { columns[i], fields[i] };
+            // Insertion sort: ten entries, built once per record, so no allocation.
+            for (std::size_t i = 1; i < targets_.size(); ++i)
+                for (std::size_t j = i; j > 0 && targets_[j - 1].column > targets_[j].column; --j)
+                    std::swap(targets_[j - 1], targets_[j]);
+        }
+
+        // Takes field k of the record; fields come in order, starting again at 1 when a record
+        // is parsed anew.
+        void take(std::size_t k, const detail::RawField& field)
+        {
+            if (k == 1)
+                next_ = 0;
+            const auto column = static_cast<std::int64_t>(k);
+            while (next_ < targets_.size() && targets_[next_].column < column)
+                ++next_;
+            for (; next_ < targets_.size() && targets_[next_].column == column; ++next_) {
+                if (field.plain)
+                    targets_[next_].field->assign(field.plain_text);
+                else
+                    detail::decode_field(field.raw, *targets_[next_].field);
+            }
+        }
+
+    private:
+        struct Target {
+            std::int64_t column;
+            std::string* field;
+        };
+        std::array<Target, 10> targets_ {};
+        std::size_t next_ = 0;
+    };
+
+} // namespace
+
 void fill_record(std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record)
 {
     record.clear();
-    std::string* const targets[] = { &record.date, &record.name, &record.currency, &record.gross, &record.fee,
-        &record.invoice, &record.balance, &record.address, &record.reference, &record.type };
-    const auto columns = column_values(settings);
-    std::int64_t last_column = 0;
-    for (const std::int32_t column : columns)
-        last_column = std::max<std::int64_t>(last_column, column);
-    std::string scratch;
-    for_each_field(raw_record, scratch, [&](std::size_t field_number, std::string_view field) {
-        if (static_cast<std::int64_t>(field_number) > last_column)
-            return;
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (static_cast<std::int64_t>(field_number) == columns[i])
-                targets[i]->assign(field);
-    });
+    ColumnPlan plan(settings, record);
+    std::size_t end_of_record = 0;
+    detail::parse_record(raw_record.data(), raw_record.size(), true, end_of_record,
+        [&](std::size_t k, const detail::RawField& field) { plan.take(k, field); });
 }
 
 LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record)
 {
-    const auto raw = reader.next_raw();
+    record.clear();
+    ColumnPlan plan(settings, record);
+    const auto raw = reader.next_record([&](std::size_t k, const detail::RawField& field) { plan.take(k, field); });
     if (!raw)
         return LineRead::end;
     if (raw->empty()) {
         record.clear();
         return LineRead::empty;
     }
-    fill_record(*raw, settings, record);
-    record.gross = Remove_thousend_dot(record.gross);
-    record.fee = Remove_thousend_dot(record.fee);
-    record.balance = Remove_thousend_dot(record.balance);
+    normalize_amount(record.gross);
+    normalize_amount(record.fee);
+    normalize_amount(record.balance);
     return LineRead::record;
 }
 
