@@ -70,13 +70,12 @@ namespace {
         return numbers;
     }
 
-    // Width of the widest line among the texts, in the widget's font.
+    // Width of the widest line among the texts in the widget's font, measured as a label does.
     int widest_line(const QWidget* widget, const QStringList& texts)
     {
         int widest = 0;
         for (const QString& text : texts)
-            for (const QString& line : text.split(QLatin1Char('\n')))
-                widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+            widest = std::max(widest, widget->fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width());
         return widest;
     }
 
@@ -434,10 +433,6 @@ void TForm1::load_config()
         ComboBox1->choose(settings.currency_index);
         settings.currency_code = ComboBox1->text();
         ComboBox9->choose(settings.statement_period);
-        // A period outside the list leaves the box on its designed entry; the setting follows
-        // the box, so that the statements are cut as the window shows.
-        if (settings.statement_period != -1)
-            settings.statement_period = ComboBox9->chosen();
         for (std::size_t index = 7; index < column_boxes_.size(); ++index)
             column_boxes_[index]->choose(entry_of_column(column_from_text(line[index + 3])));
     }

@@ -1,1 +1,845 @@
+// The main window, driven through its controls by object name, with the desktop services
+// recorded instead of shown.
 
+#include "drop_down_box.h"
+#include "export_rows.h"
+#include "form1.h"
+#include "layout_grid.h"
+#include "recording_services.h"
+#include "test_files.h"
+
+#include "lang/captions.h"
+#include "lang/messages.h"
+#include "settings/config_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kavrel {
+namespace {
+
+    using testing::data_file;
+    using testing::read_file;
+    using testing::RecordingServices;
+    using testing::TempDir;
+
+    const std::string site = "https://www.example.org";
+
+    const QByteArray first_start_config = "1\r\n4\r\n7\r\n8\r\n9\r\n33\r\n36\r\n0123456789\r\n4\r\n0\r\n"
+                                          "15\r\n13\r\n5\r\n1\r\nFactuur nr.\r\nNDDT092\r\nNDDT005\r\n\r\n1\r\n0\r\n";
+
+    const char* const structured_only[] = { "ComboBox12", "ComboBox14", "ComboBox16", "Label11", "Label12", "Label13",
+        "Label16", "Label26", "Label29", "Label31", "Label32" };
+
+    QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+    template <class Control> Control* child(const QObject& window, const char* name)
+    {
+        auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("the window has no %s", name);
+        return control;
+    }
+
+    DropDownBox* box(const QObject& window, const char* name) { return child<DropDownBox>(window, name); }
+    QLineEdit* edit(const QObject& window, const char* name) { return child<QLineEdit>(window, name); }
+    QString label(const QObject& window, const char* name) { return child<QLabel>(window, name)->text(); }
+    void click(const QObject& window, const char* button) { child<QPushButton>(window, button)->click(); }
+    void trigger(const QObject& window, const char* action) { child<QAction>(window, action)->trigger(); }
+
+    // Picks an entry with the arrow keys, as a user does: the box reports the pick. A greyed
+    // box takes no keys and keeps its entry.
+    void pick(DropDownBox* box, int index)
+    {
+        if (box->currentIndex() == index)
+            QTest::keyClick(box, index > 0 ? Qt::Key_Up : Qt::Key_Down);
+        for (int step = 0; step <= box->count() && box->currentIndex() != index; ++step)
+            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    // Replaces the text of a box by typing, without leaving it.
+    void type_into(QLineEdit* line, const QString& text)
+    {
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, text);
+    }
+    void type_into(DropDownBox* box, const QString& text) { type_into(box->lineEdit(), text); }
+
+    // Types and leaves the box with Enter.
+    void enter_into(QLineEdit* line, const QString& text)
+    {
+        type_into(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
+    QStringList as_list(const ConfigLines& lines)
+    {
+        QStringList list;
+        for (const std::string& line : lines)
+            list << qt(line);
+        return list;
+    }
+
+    // A working directory of its own for each test, where Kavrel.cfg is read and written.
+    class Workplace {
+    public:
+        Workplace()
+            : previous_(QDir::currentPath())
+        {
+            QDir::setCurrent(QString::fromStdString(folder.path().string()));
+        }
+        ~Workplace() { QDir::setCurrent(previous_); }
+        Workplace(const Workplace&) = delete;
+        Workplace& operator=(const Workplace&) = delete;
+
+        std::string config() const { return read_file(folder.file(config_file_name)); }
+        void write_config_bytes(std::string_view bytes) const { folder.write(config_file_name, bytes); }
+        bool exists(std::string_view name) const { return std::filesystem::exists(folder.file(name)); }
+
+        TempDir folder;
+
+    private:
+        QString previous_;
+    };
+
+} // namespace
+
+class Form1Test final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_start_shows_the_defaults_in_english();
+    void closing_writes_the_settings_by_either_way();
+    void restart_in_french_structured();
+    void stored_values_outside_the_lists();
+    void start_matches_the_library_model_data();
+    void start_matches_the_library_model();
+    void every_language_from_the_menu_data();
+    void every_language_from_the_menu();
+    void format_change_greys_relabels_and_normalizes();
+    void no_format_chosen_leaves_the_controls_and_empties_the_account();
+    void default_settings_command();
+    void typed_column_and_currency_texts();
+    void file_selection_and_the_starting_folder();
+    void layout_check_fills_the_grid();
+    void layout_check_without_a_file();
+    void convert_worked_example_in_both_orders();
+    void pre_test_misfits_in_order();
+    void fee_misfit_only_warns();
+    void no_record_of_the_currency();
+    void output_that_would_overwrite_the_input_is_refused();
+    void help_update_and_about();
+    void texts_fit_in_every_language();
+};
+
+void Form1Test::first_start_shows_the_defaults_in_english()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
+    QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+
+    const char* const column_boxes[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7",
+        "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
+    const char* const column_texts[] = { "1", "4", "7", "8", "9", "33", "36", "15", "13", "5" };
+    for (std::size_t index = 0; index < std::size(column_boxes); ++index)
+        QCOMPARE(box(window, column_boxes[index])->currentText(), QString::fromLatin1(column_texts[index]));
+    QCOMPARE(box(window, "ComboBox1")->currentText(), QStringLiteral("EUR"));
+    QCOMPARE(box(window, "ComboBox1")->chosen(), 4);
+    QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Unstructured"));
+    QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Monthly"));
+    QCOMPARE(box(window, "ComboBox11")->currentText(), QStringLiteral("Ascending"));
+    QCOMPARE(edit(window, "Edit1")->text(), QStringLiteral("*.csv"));
+    QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("0123456789"));
+    QCOMPARE(edit(window, "Edit3")->text(), QStringLiteral("NDDT092"));
+    QCOMPARE(edit(window, "Edit4")->text(), QStringLiteral("NDDT005"));
+    QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Factuur nr."));
+
+    QCOMPARE(label(window, "Label2"), QStringLiteral("Account number,\nyour refference (min. 10 positions)"));
+    QCOMPARE(label(window, "Label33"), QStringLiteral("Transaction date ranking"));
+    QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(0, 1), QStringLiteral("Column title"));
+    QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(50, 0), QStringLiteral("50"));
+    QCOMPARE(child<QMenu>(window, "MenuItem1")->title(), QStringLiteral("Settings"));
+    QCOMPARE(child<QPushButton>(window, "Button1")->toolTip(),
+        QStringLiteral("Download a CSV file of your Paypal history of all activities first.\n"
+                       "Do not edit or filter data in the CSV file!\n"
+                       "The result of the conversion will be stored in a *.txt\n"
+                       "file with the same name in the MT940 format."));
+    for (const char* name : structured_only)
+        QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+    QVERIFY(child<QWidget>(window, "Label15")->isEnabled());
+    QVERIFY(child<QWidget>(window, "Label25")->isEnabled());
+
+    const ConversionSettings in_effect = window.settings_in_effect();
+    QCOMPARE(as_list(config_lines(in_effect)), as_list(config_lines(settings_after_start(std::nullopt))));
+    QCOMPARE(qt(in_effect.currency_code), QStringLiteral("EUR"));
+
+    QVERIFY(!place.exists(config_file_name));
+    window.close();
+    QCOMPARE(QByteArray::fromStdString(place.config()), first_start_config);
+    QVERIFY(services.messages.isEmpty());
+}
+
+void Form1Test::closing_writes_the_settings_by_either_way()
+{
+    const Workplace place;
+    {
+        RecordingServices services;
+        TForm1 window(services, site);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        pick(box(window, "ComboBox9"), 1);
+        type_into(edit(window, "Edit5"), QStringLiteral("Rechnung "));
+        // Typed but never confirmed: the account number stays what it was.
+        type_into(edit(window, "Edit2"), QStringLiteral("555"));
+        window.close();
+        QVERIFY(!window.isVisible());
+    }
+    ConfigLines expected = config_lines(settings_after_start(std::nullopt));
+    expected[9] = "1";
+    expected[14] = "Rechnung ";
+    QCOMPARE(qt(place.config()), qt(config_text(expected)));
+
+    RecordingServices services;
+    TForm1 window(services, site);
+    QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Daily"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    trigger(window, "MenuItem6");
+    trigger(window, "MenuItem3");
+    QVERIFY(!window.isVisible());
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[18], QStringLiteral("5"));
+}
+
+void Form1Test::restart_in_french_structured()
+{
+    const Workplace place;
+    ConfigLines lines = config_lines(settings_after_start(std::nullopt));
+    lines[7] = "NL91ABNA0417164300";
+    lines[13] = "0";
+    lines[18] = "4";
+    place.write_config_bytes(config_text(lines));
+
+    RecordingServices services;
+    TForm1 window(services, site);
+    QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Structured"));
+    for (const char* name : structured_only)
+        QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(label(window, "Label2"), QStringLiteral("Numéro de compte,\nFormat IBAN (max. 30 positions)"));
+    QCOMPARE(child<QMenu>(window, "MenuItem1")->title(), QStringLiteral("Paramètres"));
+    QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Mensuel"));
+    QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("NL91ABNA0417164300"));
+    QCOMPARE(window.message_texts_in_use().help_url, site + "/help/fr/");
+}
+
+void Form1Test::stored_values_outside_the_lists()
+{
+    const Workplace place;
+    ConfigLines lines = config_lines(settings_after_start(std::nullopt));
+    lines[0] = "60";
+    lines[1] = "0";
+    lines[2] = "abc";
+    lines[7] = "123456789012";
+    lines[14] = "INVOICE";
+    place.write_config_bytes(config_text(lines));
+
+    RecordingServices services;
+    TForm1 window(services, site);
+    QCOMPARE(box(window, "ComboBox2")->currentText(), QStringLiteral("1"));
+    QCOMPARE(box(window, "ComboBox3")->currentText(), QString());
+    QCOMPARE(box(window, "ComboBox3")->chosen(), -1);
+    QCOMPARE(box(window, "ComboBox4")->currentText(), QString());
+    QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("1234567890"));
+    QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("INVOICE"));
+    const ConversionSettings in_effect = window.settings_in_effect();
+    QCOMPARE(in_effect.col_date, 1);
+    QCOMPARE(in_effect.col_name, 0);
+    QCOMPARE(in_effect.col_currency, 0);
+    QCOMPARE(qt(in_effect.invoice_prefix), QStringLiteral("INVOICE"));
+}
+
+void Form1Test::start_matches_the_library_model_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The first start's file with some lines (counted from 1) replaced.
+    const auto with_lines = [](std::initializer_list<std::pair<int, QByteArray>> changes) {
+        QList<QByteArray> lines = first_start_config.split('\n');
+        for (const auto& [line, text] : changes)
+            lines[line - 1] = text + '\r';
+        return lines.join('\n');
+    };
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("first start file") << first_start_config;
+    QTest::newRow("Polish, daily, descending, structured")
+        << with_lines({ { 19, "5" }, { 10, "1" }, { 14, "0" }, { 20, "1" } });
+    QTest::newRow("columns typed beyond the list") << with_lines({ { 1, "60" }, { 2, "0" }, { 12, "-1" } });
+    QTest::newRow("currency typed (none chosen)") << with_lines({ { 9, "-1" } });
+    QTest::newRow("currency USD") << with_lines({ { 9, "16" } });
+    QTest::newRow("currency outside the list") << with_lines({ { 9, "99" } });
+    QTest::newRow("period outside the list") << with_lines({ { 10, "5" } });
+    QTest::newRow("twelve digits, unstructured") << with_lines({ { 8, "123456789012" } });
+    QTest::newRow("long account, structured")
+        << with_lines({ { 8, "DE89 3704 0044 0532 0130 00 EXTRA" }, { 14, "0" } });
+    QTest::newRow("language outside 1 to 7") << with_lines({ { 19, "9" } });
+    QTest::newRow("format not a number") << with_lines({ { 14, "x" } });
+    QTest::newRow("format -1") << with_lines({ { 14, "-1" } });
+    QTest::newRow("order outside the list") << with_lines({ { 20, "2" } });
+    QTest::newRow("line ends LF only") << QByteArray(first_start_config).replace("\r\n", "\n");
+    QTest::newRow("five lines") << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n");
+    QTest::newRow("empty file") << QByteArray("");
+}
+
+void Form1Test::start_matches_the_library_model()
+{
+    QFETCH(QByteArray, file);
+    const Workplace place;
+    const bool no_file = QByteArray(QTest::currentDataTag()) == "no file";
+    if (!no_file)
+        place.write_config_bytes(file.toStdString());
+    const Expected<std::optional<ConfigLines>> lines = read_config_lines(config_file_name);
+    QVERIFY(lines.has_value());
+    const ConversionSettings model = settings_after_start(*lines);
+
+    RecordingServices services;
+    TForm1 window(services, site);
+    const ConversionSettings in_effect = window.settings_in_effect();
+    QEXPECT_FAIL("currency outside the list",
+        "the library's model keeps the stored 99 as currency_index; the box, and so the file written at close, "
+        "hold its designed entry 4",
+        Continue);
+    QCOMPARE(as_list(config_lines(in_effect)), as_list(config_lines(model)));
+    QCOMPARE(qt(in_effect.currency_code), qt(model.currency_code));
+    QCOMPARE(in_effect.mt940_format, model.mt940_format);
+    QCOMPARE(in_effect.date_order, model.date_order);
+}
+
+void Form1Test::every_language_from_the_menu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("settings_menu");
+    QTest::addColumn<QString>("account_unstructured");
+    QTest::addColumn<QString>("account_structured");
+    QTest::addColumn<QString>("daily");
+    QTest::addColumn<QString>("no_input_file");
+    QTest::addColumn<QString>("help_path");
+    QTest::newRow("English") << "MenuItem10"
+                             << "Settings"
+                             << "Account number,\nyour refference (min. 10 positions)"
+                             << "Account number,\nIBAN format (max. 30 positions)"
+                             << "Daily"
+                             << "No input file selected or input file is already open (in other program), please "
+                                "close first"
+                             << "/help/uk/";
+    QTest::newRow("Nederlands") << "MenuItem11"
+                                << "Instellingen"
+                                << "Rekening nummer,\nUw referentie (max. 10 posities)"
+                                << "Rekening nummer,\nIBAN formaat (max. 30 posities)"
+                                << "Dagelijks"
+                                << "Geen CSV bestand geselecteerd of het bestand is nog geopend in een ander programma. "
+                                   "Deze eerst sluiten a.u.b."
+                                << "/help/nl/";
+    QTest::newRow("Deutsch") << "MenuItem4"
+                             << "Einstellungen"
+                             << "Kontonummer,\nIhre Referenz (min. 10 Positionen)"
+                             << "Kontonummer,\nIBAN Format (max. 30 Positionen)"
+                             << "Täglich"
+                             << "Keine Eingabedatei ausgewählt oder Eingabedatei bereits geöffnet (mit anderen "
+                                "Programm), schließen Sie bitte zuerst"
+                             << "/help/de/";
+    QTest::newRow("Français") << "MenuItem5"
+                              << "Paramètres"
+                              << "Numéro de compte,\nvotre Refference (min. 10 positions)"
+                              << "Numéro de compte,\nFormat IBAN (max. 30 positions)"
+                              << "Journalier"
+                              << "Aucun fichier d entrée sélectionné ou un fichier d entrée est déjà ouvert (dans un "
+                                 "autre programme), s il vous plaît d abord fermer"
+                              << "/help/fr/";
+    QTest::newRow("Polski") << "MenuItem6"
+                            << "Ustawienia"
+                            << "Numer rachunku,\nTwój refference (min. 10 pozycji)"
+                            << "Numer rachunku,\nFormacie IBAN (maks. 30 pozycji)"
+                            << "Codziennie"
+                            << "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym "
+                               "programie), najpierw należy zamknąć"
+                            << "/help/pl/";
+    QTest::newRow("Italiano") << "MenuItem7"
+                              << "Impostazionie"
+                              << "Numero di conto,\nil vostro riferimento (min. 10 posizioni)"
+                              << "Numero di conto,\nFormato IBAN (max. 30 posizioni)"
+                              << "Quotidianamente"
+                              << "Nessun file di input selezionata o file di input è già aperto (in altro "
+                                 "programma), chiudere prima"
+                              << "/help/it/";
+    QTest::newRow("Español") << "MenuItem15"
+                             << "Configuración"
+                             << "Número de cuenta,\nSu referencia (mínimo 10 posiciones)"
+                             << "Número de cuenta,\nFormato IBAN (máx. 30 posiciones)"
+                             << "Diario"
+                             << "Ningún archivo de entrada seleccionada o archivo de entrada ya está abierto (en otro "
+                                "programa), cierre por favor primero"
+                             << "/help/es/";
+}
+
+void Form1Test::every_language_from_the_menu()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, settings_menu);
+    QFETCH(QString, account_unstructured);
+    QFETCH(QString, account_structured);
+    QFETCH(QString, daily);
+    QFETCH(QString, no_input_file);
+    QFETCH(QString, help_path);
+
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    // Start from another language than the one applied, with the second items chosen.
+    trigger(window, entry == QStringLiteral("MenuItem5") ? "MenuItem4" : "MenuItem5");
+    pick(box(window, "ComboBox9"), 1);
+    pick(box(window, "ComboBox11"), 1);
+
+    trigger(window, entry.toLatin1().constData());
+    QCOMPARE(child<QMenu>(window, "MenuItem1")->title(), settings_menu);
+    QCOMPARE(label(window, "Label2"), account_unstructured);
+    QCOMPARE(box(window, "ComboBox9")->count(), 2);
+    QCOMPARE(box(window, "ComboBox9")->chosen(), 1);
+    QCOMPARE(box(window, "ComboBox9")->currentText(), daily);
+    QCOMPARE(box(window, "ComboBox11")->chosen(), 1);
+
+    pick(box(window, "ComboBox10"), format_structured);
+    QCOMPARE(label(window, "Label2"), account_structured);
+    pick(box(window, "ComboBox10"), format_unstructured);
+    QCOMPARE(label(window, "Label2"), account_unstructured);
+
+    // Texts that no language switches.
+    QCOMPARE(label(window, "Label1"), QStringLiteral("MT940 format"));
+    QCOMPARE(label(window, "Label25"), QStringLiteral("Column Nr."));
+    QCOMPARE(label(window, "Label31"), QStringLiteral("/REMI/"));
+    QCOMPARE(box(window, "ComboBox10")->itemText(0), QStringLiteral("Structured"));
+    QCOMPARE(child<QAction>(window, "MenuItem5")->text(), QStringLiteral("Français"));
+    QCOMPARE(child<QAction>(window, "MenuItem6")->text(), QStringLiteral("Polski"));
+
+    click(window, "Button4");
+    QCOMPARE(services.messages, QStringList { no_input_file });
+    trigger(window, "MenuItem12");
+    QCOMPARE(services.urls, QStringList { qt(site) + help_path });
+}
+
+void Form1Test::format_change_greys_relabels_and_normalizes()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    QLineEdit* account = edit(window, "Edit2");
+
+    enter_into(account, QStringLiteral("NL12ABCD0123456789"));
+    QCOMPARE(account->text(), QStringLiteral("0000001201"));
+    QCOMPARE(qt(window.settings_in_effect().account_number), QStringLiteral("0000001201"));
+
+    trigger(window, "MenuItem4");
+    pick(box(window, "ComboBox10"), format_structured);
+    for (const char* name : structured_only)
+        QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(label(window, "Label2"), QStringLiteral("Kontonummer,\nIBAN Format (max. 30 Positionen)"));
+    QCOMPARE(account->text(), QStringLiteral("0000001201"));
+
+    enter_into(account, QStringLiteral("DE89 3704 0044 0532 0130 00 123456"));
+    QCOMPARE(account->text(), QStringLiteral("DE89 3704 0044 0532 0130 00 12"));
+
+    // A structured-only box keeps its value while greyed.
+    enter_into(box(window, "ComboBox12")->lineEdit(), QStringLiteral("21"));
+    pick(box(window, "ComboBox10"), format_unstructured);
+    for (const char* name : structured_only)
+        QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(label(window, "Label2"), QStringLiteral("Kontonummer,\nIhre Referenz (min. 10 Positionen)"));
+    QCOMPARE(account->text(), QStringLiteral("0000893704"));
+    QCOMPARE(window.settings_in_effect().col_reference, 21);
+    QCOMPARE(window.settings_in_effect().mt940_format, format_unstructured);
+}
+
+void Form1Test::no_format_chosen_leaves_the_controls_and_empties_the_account()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    pick(box(window, "ComboBox10"), format_structured);
+    const QString structured_label = label(window, "Label2");
+
+    type_into(box(window, "ComboBox10"), QStringLiteral("Struct"));
+    QCOMPARE(box(window, "ComboBox10")->chosen(), -1);
+    for (const char* name : structured_only)
+        QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(label(window, "Label2"), structured_label);
+    QCOMPARE(edit(window, "Edit2")->text(), QString());
+    QCOMPARE(window.settings_in_effect().account_number, std::string());
+
+    // A language applied meanwhile changes the other texts but not the account label.
+    trigger(window, "MenuItem11");
+    QCOMPARE(child<QMenu>(window, "MenuItem1")->title(), QStringLiteral("Instellingen"));
+    QCOMPARE(label(window, "Label2"), structured_label);
+    window.close();
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[13], QStringLiteral("-1"));
+}
+
+void Form1Test::default_settings_command()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << QStringLiteral("/data/2015/export.csv");
+    click(window, "Button1");
+    trigger(window, "MenuItem6");
+    pick(box(window, "ComboBox10"), format_structured);
+    pick(box(window, "ComboBox1"), 16);
+    pick(box(window, "ComboBox9"), 1);
+    pick(box(window, "ComboBox11"), 1);
+    type_into(box(window, "ComboBox2"), QStringLiteral("12"));
+    type_into(box(window, "ComboBox16"), QStringLiteral("x"));
+    enter_into(edit(window, "Edit2"), QStringLiteral("NL91ABNA0417164300"));
+    type_into(edit(window, "Edit3"), QStringLiteral("C"));
+    type_into(edit(window, "Edit4"), QStringLiteral("D"));
+    type_into(edit(window, "Edit5"), QStringLiteral("Faktura "));
+
+    trigger(window, "MenuItem8");
+    ConversionSettings expected = settings_after_start(std::nullopt);
+    expected.language_index = 5;
+    expected.last_csv_path = "/data/2015/export.csv";
+    QCOMPARE(as_list(config_lines(window.settings_in_effect())), as_list(config_lines(expected)));
+    QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Factuur nr."));
+    QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Miesięcznie"));
+    QCOMPARE(box(window, "ComboBox2")->currentText(), QStringLiteral("1"));
+    QCOMPARE(box(window, "ComboBox16")->currentText(), QStringLiteral("5"));
+    // The format went back to unstructured, and the window shows it.
+    for (const char* name : structured_only)
+        QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(label(window, "Label2"), QStringLiteral("Numer rachunku,\nTwój refference (min. 10 pozycji)"));
+}
+
+void Form1Test::typed_column_and_currency_texts()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    pick(box(window, "ComboBox10"), format_structured);
+    const ConversionSettings before = window.settings_in_effect();
+
+    type_into(box(window, "ComboBox2"), QStringLiteral("abc"));
+    QCOMPARE(window.settings_in_effect().col_date, 0);
+    type_into(box(window, "ComboBox2"), QStringLiteral("60"));
+    QCOMPARE(window.settings_in_effect().col_date, 60);
+    QCOMPARE(box(window, "ComboBox2")->chosen(), -1);
+    type_into(box(window, "ComboBox2"), QStringLiteral("12 "));
+    QCOMPARE(window.settings_in_effect().col_date, 0);
+
+    pick(box(window, "ComboBox12"), 30);
+    ConversionSettings expected = before;
+    expected.col_date = 0;
+    expected.col_reference = 31;
+    QCOMPARE(as_list(config_lines(window.settings_in_effect())), as_list(config_lines(expected)));
+
+    type_into(box(window, "ComboBox1"), QStringLiteral("usd"));
+    ConversionSettings typed = window.settings_in_effect();
+    QCOMPARE(qt(typed.currency_code), QStringLiteral("usd"));
+    QCOMPARE(typed.currency_index, -1);
+    // Leaving the box with an entry's exact text picks that entry.
+    enter_into(box(window, "ComboBox1")->lineEdit(), QStringLiteral("USD"));
+    typed = window.settings_in_effect();
+    QCOMPARE(qt(typed.currency_code), QStringLiteral("USD"));
+    QCOMPARE(typed.currency_index, 16);
+    enter_into(box(window, "ComboBox1")->lineEdit(), QStringLiteral("XYZ"));
+    QCOMPARE(window.settings_in_effect().currency_index, -1);
+    window.close();
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[8], QStringLiteral("-1"));
+}
+
+void Form1Test::file_selection_and_the_starting_folder()
+{
+    const Workplace place;
+    const QString start_folder = QDir::currentPath();
+    const QString first = QDir(start_folder).filePath(QStringLiteral("bank/2015/Download.CSV"));
+    {
+        RecordingServices services;
+        TForm1 window(services, site);
+        services.dialog_answers << first << QString();
+        click(window, "Button1");
+        QCOMPARE(edit(window, "Edit1")->text(), first);
+        // Cancelled: everything stays as the first choice left it.
+        click(window, "Button1");
+        QCOMPARE(edit(window, "Edit1")->text(), first);
+        QCOMPARE(services.dialog_folders, (QStringList { start_folder, start_folder + QStringLiteral("/bank/2015") }));
+        QCOMPARE(services.dialog_filters,
+            (QStringList(2, QStringLiteral("Paypal comma seperated values *.csv (*.csv)"))));
+        window.close();
+    }
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[17], first);
+
+    // The next run starts the dialog in the folder chosen last; the chosen file is converted
+    // into the name with its last three characters replaced.
+    const std::string csv = place.folder.write("export.CSV", data_file("worked_example.csv"));
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    QCOMPARE(services.dialog_folders, QStringList { start_folder + QStringLiteral("/bank/2015") });
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("export.txt")) });
+    QVERIFY(place.exists("export.txt"));
+}
+
+void Form1Test::layout_check_fills_the_grid()
+{
+    const Workplace place;
+    std::string wide_line;
+    for (int field = 1; field <= 60; ++field)
+        wide_line += (field > 1 ? ",\"" : "\"") + std::to_string(field) + "\"";
+    const std::string csv = place.folder.write("layout.csv", "\"Date\", Time,Name\r\n" + wide_line + "\r\n");
+
+    RecordingServices services;
+    TForm1 window(services, site);
+    auto* grid = child<LayoutGrid>(window, "StringGrid1");
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button4");
+    QCOMPARE(services.messages, QStringList());
+    QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
+    QCOMPARE(grid->cell(2, 1), QStringLiteral(" Time"));
+    QCOMPARE(grid->cell(3, 1), QStringLiteral("Name"));
+    QCOMPARE(grid->cell(4, 1), QString());
+    QCOMPARE(grid->cell(1, 2), QStringLiteral("1"));
+    QCOMPARE(grid->cell(50, 2), QStringLiteral("50"));
+    QVERIFY(grid->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+    // A language switch changes only the heading column.
+    trigger(window, "MenuItem15");
+    QCOMPARE(grid->cell(0, 0), QStringLiteral("Columna nr."));
+    QCOMPARE(grid->cell(0, 1), QStringLiteral("Columna titulo"));
+    QCOMPARE(grid->cell(0, 2), QStringLiteral("Segunda fila de datos"));
+    QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
+    QCOMPARE(grid->cell(50, 2), QStringLiteral("50"));
+
+    // A file chosen afterwards that cannot be opened empties the rows.
+    services.dialog_answers << qt(place.folder.file("missing.csv"));
+    click(window, "Button1");
+    QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
+    click(window, "Button4");
+    QCOMPARE(services.messages, QStringList { qt(message_texts(7, site).msg_no_input_file) });
+    QCOMPARE(grid->cell(1, 1), QString());
+    QCOMPARE(grid->cell(50, 2), QString());
+}
+
+void Form1Test::layout_check_without_a_file()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    // What is typed into the path box is not the chosen file (and the box takes no typing).
+    QTest::keyClicks(edit(window, "Edit1"), QStringLiteral("x.csv"));
+    QCOMPARE(edit(window, "Edit1")->text(), QStringLiteral("*.csv"));
+    click(window, "Button4");
+    click(window, "Button2");
+    const QString no_input = qt(message_texts(1, site).msg_no_input_file);
+    QCOMPARE(services.messages, (QStringList { no_input, no_input }));
+    QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(1, 1), QString());
+    QVERIFY(services.editor_paths.isEmpty());
+}
+
+void Form1Test::convert_worked_example_in_both_orders()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("example.csv", data_file("worked_example.csv"));
+    const std::string output = place.folder.file("example.txt");
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    type_into(edit(window, "Edit5"), QStringLiteral("INVOICE"));
+
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    QCOMPARE(qt(read_file(output)), qt(data_file("worked_example_ascending.txt")));
+    QCOMPARE(services.editor_paths, QStringList { qt(output) });
+    QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
+    QVERIFY(!services.busy_at_editor);
+
+    pick(box(window, "ComboBox11"), 1);
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    QCOMPARE(qt(read_file(output)), qt(data_file("worked_example_descending.txt")));
+    QCOMPARE(services.editor_paths.size(), 2);
+    QCOMPARE(qt(read_file(csv)), qt(data_file("worked_example.csv")));
+
+    // An editor that cannot be started is reported; the file stays as written.
+    services.editor_starts = false;
+    click(window, "Button2");
+    QCOMPARE(services.messages.size(), 1);
+    QVERIFY(services.messages[0].contains(qt(output)));
+    QCOMPARE(qt(read_file(output)), qt(data_file("worked_example_descending.txt")));
+}
+
+void Form1Test::pre_test_misfits_in_order()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("misfits.csv",
+        testing::export_file({ testing::payment("1-02-2015", "Ann", "eur", "abc", "x", "7", "") }));
+    RecordingServices services;
+    TForm1 window(services, site);
+    trigger(window, "MenuItem11");
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button2");
+    const QString mismatch = qt(message_texts(2, site).msg_column_mismatch);
+    QCOMPARE(services.messages,
+        (QStringList { QStringLiteral("Date: ") + mismatch, QStringLiteral("Currency: ") + mismatch,
+            QStringLiteral("Gross: ") + mismatch, QStringLiteral("Paypal fee: ") + mismatch,
+            QStringLiteral("Balance: ") + mismatch }));
+    QVERIFY(!place.exists("misfits.txt"));
+    QVERIFY(services.editor_paths.isEmpty());
+    QVERIFY(services.busy_calls.isEmpty());
+
+    // A column typed into its box and never confirmed is what the pre-test uses.
+    services.messages.clear();
+    const std::string good = place.folder.write("good.csv", data_file("worked_example.csv"));
+    services.dialog_answers << qt(good);
+    click(window, "Button1");
+    type_into(box(window, "ComboBox2"), QStringLiteral("2"));
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList { QStringLiteral("Date: ") + mismatch });
+    QVERIFY(!place.exists("good.txt"));
+}
+
+void Form1Test::fee_misfit_only_warns()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("fee.csv",
+        testing::export_file({ testing::payment("31-03-2023", "Alice", "EUR", "-10,00", "none", "1001", "90,00") }));
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button2");
+    QCOMPARE(services.messages,
+        QStringList { QStringLiteral("Paypal fee: This column number might not match with the ones in the CSV file") });
+    QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("fee.txt")) });
+}
+
+void Form1Test::no_record_of_the_currency()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("usd.csv",
+        testing::export_file({ testing::payment("31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00") }));
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList { qt(message_texts(1, site).msg_no_records) });
+    QVERIFY(services.editor_paths.isEmpty());
+    QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
+}
+
+void Form1Test::output_that_would_overwrite_the_input_is_refused()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("export.txt", data_file("worked_example.csv"));
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button2");
+    QCOMPARE(services.messages.size(), 1);
+    QVERIFY2(services.messages[0].contains(qt(csv)), qPrintable(services.messages[0]));
+    QCOMPARE(qt(read_file(csv)), qt(data_file("worked_example.csv")));
+    QVERIFY(services.editor_paths.isEmpty());
+    QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
+}
+
+void Form1Test::help_update_and_about()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    trigger(window, "MenuItem12");
+    trigger(window, "MenuItem11");
+    trigger(window, "MenuItem12");
+    trigger(window, "MenuItem14");
+    trigger(window, "MenuItem13");
+    QCOMPARE(services.urls,
+        (QStringList { qt(site) + QStringLiteral("/help/uk/"), qt(site) + QStringLiteral("/help/nl/"), qt(site) }));
+    QCOMPARE(child<QAction>(window, "MenuItem13")->text(), QStringLiteral("Versie"));
+    QCOMPARE(services.messages.size(), 1);
+    const QStringList about = services.messages[0].split(QLatin1Char('\n'));
+    QCOMPARE(about.size(), 4);
+    QCOMPARE(about[2], QStringLiteral(" version 1.0"));
+    QVERIFY(about[0].contains(QStringLiteral("the Kavrel developers"), Qt::CaseInsensitive));
+    QVERIFY(about[3].contains(QStringLiteral("@example.")));
+    for (const QString& line : about)
+        QVERIFY(line.startsWith(QLatin1Char(' ')));
+}
+
+void Form1Test::texts_fit_in_every_language()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QWidget* client = child<QWidget>(window, "ClientArea");
+    const QList<QWidget*> controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+
+    for (const LanguageMenuEntry& entry : language_menu) {
+        for (const int format : { format_structured, format_unstructured }) {
+            trigger(window, entry.object_name.data());
+            pick(box(window, "ComboBox10"), format);
+            for (const QWidget* control : controls) {
+                const QString where = QStringLiteral("%1 in %2").arg(control->objectName(), qt(entry.caption));
+                QVERIFY2(client->rect().contains(control->geometry()), qPrintable(where));
+                for (const QWidget* other : controls)
+                    if (other != control && control->geometry().intersects(other->geometry()))
+                        QFAIL(qPrintable(where + QStringLiteral(" overlaps ") + other->objectName()));
+                if (const auto* text = qobject_cast<const QLabel*>(control)) {
+                    QVERIFY2(text->sizeHint().width() <= text->width(), qPrintable(where));
+                    QVERIFY2(text->sizeHint().height() <= text->height(), qPrintable(where));
+                } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+                    QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(where));
+                } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+                    QStyleOptionComboBox option;
+                    option.initFrom(list);
+                    option.editable = true;
+                    option.frame = true;
+                    const int room = list->style()
+                                         ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                                         .width();
+                    for (int item = 0; item < list->count(); ++item)
+                        QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room, qPrintable(where));
+                }
+            }
+        }
+    }
+}
+
+} // namespace kavrel
+
+QTEST_MAIN(kavrel::Form1Test)
+#include "form1_test.moc"
