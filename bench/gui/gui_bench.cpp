@@ -1,0 +1,136 @@
+// Times the window under a real display server (run it under xvfb-run):
+//   kavrel-gui-bench startup          prints the wall-clock time (ns since the epoch) at which
+//                                     the window has been shown and painted for the first time;
+//                                     the caller compares it with the time it started the process.
+//   kavrel-gui-bench convert CSV RUNS chooses CSV with "Load CSV file" and clicks "Convert" RUNS
+//                                     times, printing the milliseconds from each click to the
+//                                     editor launch.
+// Both run the window exactly as the program does (QtPlatformServices), except that the editor
+// launch is recorded instead of started, and no message box may appear.
+
+#include "form1.h"
+#include "qt_platform_services.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+std::int64_t wall_clock_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The program's services, with the file dialog answered and the editor launch timed.
+class TimingServices final : public kavrel::PlatformServices {
+public:
+    void show_message(const QString& text) override
+    {
+        std::fprintf(stderr, "kavrel-gui-bench: unexpected message: %s\n", qPrintable(text));
+        std::exit(1);
+    }
+    std::optional<QString> choose_open_file(const QString&, const QString&) override { return csv; }
+    void set_busy(bool busy) override { real.set_busy(busy); }
+    void open_url(const QString&) override { }
+    bool open_in_editor(const QString&) override
+    {
+        editor_launched = std::chrono::steady_clock::now();
+        return true;
+    }
+
+    QString csv;
+    std::chrono::steady_clock::time_point editor_launched;
+
+private:
+    kavrel::QtPlatformServices real;
+};
+
+// Calls done() once the window is on the screen and its first frame has been drawn.
+class FirstFrame final : public QObject {
+public:
+    FirstFrame(QWindow* window, std::function<void()> done)
+        : done_(std::move(done))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && done_) {
+            // The expose event paints the window; the frame is on the screen once it returns.
+            QTimer::singleShot(0, this, std::exchange(done_, nullptr));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> done_;
+};
+
+int startup(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    kavrel::QtPlatformServices services;
+    kavrel::TForm1 window(services, "https://www.example.org");
+    window.winId();
+    const FirstFrame first_frame(window.windowHandle(), [] {
+        std::printf("%lld\n", static_cast<long long>(wall_clock_ns()));
+        QCoreApplication::exit(0);
+    });
+    window.show();
+    return QApplication::exec();
+}
+
+int convert(int argc, char* argv[], const QString& csv, int runs)
+{
+    QApplication application(argc, argv);
+    TimingServices services;
+    services.csv = csv;
+    kavrel::TForm1 window(services, "https://www.example.org");
+    window.winId();
+    bool shown = false;
+    const FirstFrame first_frame(window.windowHandle(), [&shown] { shown = true; });
+    window.show();
+    while (!shown)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    auto* convert_button = window.findChild<QPushButton*>(QStringLiteral("Button2"));
+    for (int run = 0; run < runs; ++run) {
+        QCoreApplication::processEvents();
+        const auto clicked = std::chrono::steady_clock::now();
+        convert_button->click();
+        const auto took = std::chrono::duration<double, std::milli>(services.editor_launched - clicked).count();
+        if (took < 0) {
+            std::fprintf(stderr, "kavrel-gui-bench: the editor was not launched\n");
+            return 1;
+        }
+        std::printf("%.1f\n", took);
+        services.editor_launched = {};
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "startup" && argc == 2)
+        return startup(argc, argv);
+    if (mode == "convert" && argc == 4)
+        return convert(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: kavrel-gui-bench startup | kavrel-gui-bench convert CSV RUNS\n");
+    return 64;
+}
