@@ -30,7 +30,6 @@ LayoutGrid::LayoutGrid(QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     verticalHeader()->setSectionsClickable(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -74,6 +73,13 @@ void LayoutGrid::set_row(int row, const std::vector<std::string>& fields)
 }
 
 void LayoutGrid::clear_rows() { clearContents(); }
+
+void LayoutGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    // The two rows share the height below the headings, so no empty band is left above the scroll bar.
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 4, viewport()->height() / data_rows));
+}
 
 bool LayoutGrid::eventFilter(QObject* watched, QEvent* event)
 {
