@@ -60,17 +60,24 @@ measure() {
     end=$(date +%s%N)
     measured_microseconds=$(((end - start) / 1000))
     measured_kib=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+    measured_cpu=$(awk -F': ' '/User time|System time/ { sum += $2 } END { printf "%.2f", sum }' "$work/time.txt")
 }
 
 times_0=()
 times_1=()
 times_2=()
+cpu_0=()
+cpu_1=()
+cpu_2=()
 peak_kib=(0 0 0)
+# Other work on the machine shows in the times; the load is printed with them.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((run = 1; run <= runs; run++)); do
     # Interleaved, so that a busy moment of the machine hits every command alike.
     for index in 0 1 2; do
         measure $index
         eval "times_$index+=($measured_microseconds)"
+        eval "cpu_$index+=($measured_cpu)"
         if ((measured_kib > peak_kib[index])); then
             peak_kib[index]=$measured_kib
         fi
@@ -85,6 +92,8 @@ median_0=$(median "${times_0[@]}")
 median_1=$(median "${times_1[@]}")
 median_2=$(median "${times_2[@]}")
 medians=("$median_0" "$median_1" "$median_2")
+cpu_medians=("$(median "${cpu_0[@]}")" "$(median "${cpu_1[@]}")" "$(median "${cpu_2[@]}")")
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 ratio() { awk -v a="$1" -v b="$median_0" 'BEGIN { printf "%.1f", a / b }'; }
 seconds() { awk -v a="$1" 'BEGIN { printf "%.2f", a / 1e6 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -94,10 +103,11 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 lines=$rows
 echo
 echo "Input: $lines activity lines and a header, $(mib $((size / 1024))) MiB; median of $runs runs; $(nproc) cores, $cpu"
-printf '%-36s %10s %10s %12s\n' "command" "seconds" "× wc -l" "peak MiB"
+echo "Load average before: $load_before; after: $load_after"
+printf '%-36s %10s %10s %12s %12s\n' "command" "seconds" "× wc -l" "CPU seconds" "peak MiB"
 for index in 0 1 2; do
-    printf '%-36s %10s %10s %12s\n' "${labels[$index]}" "$(seconds "${medians[$index]}")" \
-        "$(ratio "${medians[$index]}")" "$(mib "${peak_kib[$index]}")"
+    printf '%-36s %10s %10s %12s %12s\n' "${labels[$index]}" "$(seconds "${medians[$index]}")" \
+        "$(ratio "${medians[$index]}")" "${cpu_medians[$index]}" "$(mib "${peak_kib[$index]}")"
 done
 echo
 descending_ratio=$(ratio "$median_1")
