@@ -17,10 +17,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # No Kavrel.cfg here, so only the options given below shape the conversion.
 cd "$work"
-# AqBanking wants a configuration folder even for importing into a context file.
-export HOME="$work/home"
-mkdir -p "$HOME"
-
 touch "$work/aqbanking.log"
 failures=0
 fail() {
@@ -28,6 +24,7 @@ fail() {
     failures=$((failures + 1))
 }
 
+# AqBanking wants a configuration folder even for importing into a context file: a fresh one.
 aq() {
     aqbanking-cli -D "$work/aqbanking" "$@" 2>>"$work/aqbanking.log"
 }
