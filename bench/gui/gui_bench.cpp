@@ -28,7 +28,8 @@ namespace {
 
 std::int64_t wall_clock_ns()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -68,7 +69,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && done_) {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()
+            && done_) {
             // The expose event paints the window; the frame is on the screen once it returns.
             QTimer::singleShot(0, this, std::exchange(done_, nullptr));
         }
@@ -111,7 +113,8 @@ int convert(int argc, char* argv[], const QString& csv, int runs)
         QCoreApplication::processEvents();
         const auto clicked = std::chrono::steady_clock::now();
         convert_button->click();
-        const auto took = std::chrono::duration<double, std::milli>(services.editor_launched - clicked).count();
+        const auto took
+            = std::chrono::duration<double, std::milli>(services.editor_launched - clicked).count();
         if (took < 0) {
             std::fprintf(stderr, "kavrel-gui-bench: the editor was not launched\n");
             return 1;

@@ -75,7 +75,10 @@ namespace {
     {
         int widest = 0;
         for (const QString& text : texts)
-            widest = std::max(widest, widget->fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width());
+            widest = std::max(widest,
+                widget->fontMetrics()
+                    .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text)
+                    .width());
         return widest;
     }
 
@@ -197,8 +200,8 @@ void TForm1::create_controls()
     Edit4 = make<QLineEdit>(client_, "Edit4");
     Edit4->setText(QStringLiteral("NDDT005"));
 
-    column_boxes_
-        = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, ComboBox14, ComboBox12, ComboBox16 };
+    column_boxes_ = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
+        ComboBox14, ComboBox12, ComboBox16 };
     const QStringList numbers = column_numbers();
     for (std::size_t index = 0; index < column_boxes_.size(); ++index) {
         column_boxes_[index]->addItems(numbers);
@@ -210,7 +213,8 @@ void TForm1::create_controls()
     ComboBox11->choose(0);
     Edit5->setText(QStringLiteral("INVOICE"));
 
-    structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16, Label26, Label29, Label31, Label32 };
+    structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16,
+        Label26, Label29, Label31, Label32 };
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::drukknop_change);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -247,11 +251,14 @@ void TForm1::create_menu()
     MenuItem9 = MainMenu1->addMenu(QString());
     MenuItem9->setObjectName(QStringLiteral("MenuItem9"));
     // The handlers in the order the menu lists the languages.
-    constexpr std::array<void (TForm1::*)(), language_menu.size()> language_handlers { &TForm1::MenuItem4Click,
-        &TForm1::MenuItem10Click, &TForm1::MenuItem5Click, &TForm1::MenuItem7Click, &TForm1::MenuItem11Click,
-        &TForm1::MenuItem6Click, &TForm1::MenuItem15Click };
+    constexpr std::array<void (TForm1::*)(), language_menu.size()> language_handlers {
+        &TForm1::MenuItem4Click, &TForm1::MenuItem10Click, &TForm1::MenuItem5Click,
+        &TForm1::MenuItem7Click, &TForm1::MenuItem11Click, &TForm1::MenuItem6Click,
+        &TForm1::MenuItem15Click
+    };
     for (std::size_t index = 0; index < language_menu.size(); ++index) {
-        QAction* entry = MenuItem9->addAction(to_qt(language_menu[index].caption), this, language_handlers[index]);
+        QAction* entry = MenuItem9->addAction(
+            to_qt(language_menu[index].caption), this, language_handlers[index]);
         entry->setObjectName(to_qt(language_menu[index].object_name));
     }
 
@@ -272,8 +279,9 @@ void TForm1::place_controls()
     // Command area.
     int button_width = 144;
     for (QPushButton* button : { Button1, Button4, Button2 }) {
-        const Caption destination
-            = button == Button1 ? Caption::Button1 : (button == Button4 ? Caption::Button4 : Caption::Button2);
+        const Caption destination = button == Button1
+            ? Caption::Button1
+            : (button == Button4 ? Caption::Button4 : Caption::Button2);
         button_width = std::max(button_width, widest_line(button, all_languages(destination)) + 24);
     }
     Button1->setGeometry(margin, 8, button_width, 25);
@@ -286,12 +294,16 @@ void TForm1::place_controls()
 
     // General settings, left.
     QStringList account_texts = all_languages(Caption::account_first_line);
-    account_texts << all_languages(Caption::account_hint_structured) << all_languages(Caption::account_hint_unstructured);
-    const int left_width = std::max({ 160, widest_line(Label2, account_texts),
-        widest_line(Label1, { to_qt(format_label) }), widest_line(Label22, all_languages(Caption::Label22)),
-        widest_line(Label24, all_languages(Caption::Label24)), widest_line(Label33, all_languages(Caption::Label33)) });
+    account_texts << all_languages(Caption::account_hint_structured)
+                  << all_languages(Caption::account_hint_unstructured);
+    const int left_width = std::max(
+        { 160, widest_line(Label2, account_texts), widest_line(Label1, { to_qt(format_label) }),
+            widest_line(Label22, all_languages(Caption::Label22)),
+            widest_line(Label24, all_languages(Caption::Label24)),
+            widest_line(Label33, all_languages(Caption::Label33)) });
     // The word lists are as wide as their longest word in any language, and their arrow.
-    const int arrow_width = ComboBox9->sizeHint().width() - ComboBox9->fontMetrics().horizontalAdvance(ComboBox9->itemText(0));
+    const int arrow_width = ComboBox9->sizeHint().width()
+        - ComboBox9->fontMetrics().horizontalAdvance(ComboBox9->itemText(0));
     QStringList words = all_languages(Caption::period_monthly);
     words << all_languages(Caption::period_daily) << all_languages(Caption::order_ascending)
           << all_languages(Caption::order_descending);
@@ -309,25 +321,29 @@ void TForm1::place_controls()
 
     // Column numbers, middle.
     const std::array<std::pair<QLabel*, Caption>, 7> column_labels { { { Label4, Caption::Label4 },
-        { Label5, Caption::Label5 }, { Label6, Caption::Label6 }, { Label7, Caption::Label7 }, { Label8, Caption::Label8 },
-        { Label9, Caption::Label9 }, { Label10, Caption::Label10 } } };
+        { Label5, Caption::Label5 }, { Label6, Caption::Label6 }, { Label7, Caption::Label7 },
+        { Label8, Caption::Label8 }, { Label9, Caption::Label9 }, { Label10, Caption::Label10 } } };
     int column_label_width = 0;
     for (const auto& [label, destination] : column_labels)
-        column_label_width = std::max(column_label_width, widest_line(label, all_languages(destination)));
+        column_label_width
+            = std::max(column_label_width, widest_line(label, all_languages(destination)));
     const int column_label_left = std::max(224, margin + left_width + 16);
     // The invoice prefix shares its row only with the period box of the left column.
     const int prefix_label_left = std::max(192, margin + word_box_width + 16);
     const int prefix_label_width = widest_line(Label14, all_languages(Caption::Label14));
-    const int selector_left = std::max(
-        { 312, column_label_left + column_label_width + 12, prefix_label_left + prefix_label_width + 12 });
+    const int selector_left = std::max({ 312, column_label_left + column_label_width + 12,
+        prefix_label_left + prefix_label_width + 12 });
     const int tag_left = selector_left + 96;
-    const int tag_width = widest_line(Label31, { to_qt(tag_name), to_qt(tag_invoice), to_qt(tag_address),
-                                                   to_qt(tag_reference), to_qt(tag_type) })
+    const int tag_width = widest_line(Label31,
+                              { to_qt(tag_name), to_qt(tag_invoice), to_qt(tag_address),
+                                  to_qt(tag_reference), to_qt(tag_type) })
         + 2;
-    place_at(Label18, selector_left + 7, 144, widest_line(Label18, all_languages(Caption::Label18)) + 2);
+    place_at(
+        Label18, selector_left + 7, 144, widest_line(Label18, all_languages(Caption::Label18)) + 2);
     constexpr std::array<int, 7> column_rows { 168, 193, 217, 241, 265, 288, 312 };
     for (std::size_t row = 0; row < column_rows.size(); ++row) {
-        place_beside(column_labels[row].first, column_label_left, column_rows[row], column_label_width + 2);
+        place_beside(
+            column_labels[row].first, column_label_left, column_rows[row], column_label_width + 2);
         column_boxes_[row]->setGeometry(selector_left, column_rows[row], 76, row_height);
     }
     place_beside(Label13, tag_left, column_rows[1], tag_width);
@@ -342,18 +358,23 @@ void TForm1::place_controls()
         { Label30, Caption::Label30 } } };
     int right_label_width = widest_line(Label15, all_languages(Caption::Label15)) - 8;
     for (const auto& [label, destination] : right_labels)
-        right_label_width = std::max(right_label_width, widest_line(label, all_languages(destination)));
+        right_label_width
+            = std::max(right_label_width, widest_line(label, all_languages(destination)));
     const int right_left = std::max(528, middle_right + 16);
     const int right_selector_left = std::max(736, right_left + right_label_width + 16);
     const int right_tag_left = right_selector_left + 88;
     place_at(Label15, right_left, 144, widest_line(Label15, all_languages(Caption::Label15)) + 2);
-    place_at(Label25, right_selector_left + 8, 144, widest_line(Label25, { to_qt(structured_column_heading) }) + 2);
-    const std::array<std::pair<QLabel*, DropDownBox*>, 3> structured_rows { { { Label16, ComboBox14 },
-        { Label12, ComboBox12 }, { Label11, ComboBox16 } } };
+    place_at(Label25, right_selector_left + 8, 144,
+        widest_line(Label25, { to_qt(structured_column_heading) }) + 2);
+    const std::array<std::pair<QLabel*, DropDownBox*>, 3> structured_rows {
+        { { Label16, ComboBox14 }, { Label12, ComboBox12 }, { Label11, ComboBox16 } }
+    };
     const std::array<QLabel*, 3> structured_tags { Label26, Label29, Label32 };
     for (std::size_t row = 0; row < structured_rows.size(); ++row) {
-        place_beside(structured_rows[row].first, right_left, column_rows[row], right_label_width + 2);
-        structured_rows[row].second->setGeometry(right_selector_left, column_rows[row], 76, row_height);
+        place_beside(
+            structured_rows[row].first, right_left, column_rows[row], right_label_width + 2);
+        structured_rows[row].second->setGeometry(
+            right_selector_left, column_rows[row], 76, row_height);
         place_beside(structured_tags[row], right_tag_left, column_rows[row], tag_width);
     }
     const int right_width = client_width - margin - right_left;
@@ -367,9 +388,10 @@ void TForm1::place_controls()
 
 void TForm1::set_tab_order()
 {
-    const std::array<QWidget*, 23> order { Edit1, Button1, Button2, StringGrid1, Button4, ComboBox1, Edit2, ComboBox2,
-        ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox12, ComboBox14,
-        ComboBox16, Edit3, Edit4, Edit5, ComboBox11 };
+    const std::array<QWidget*, 23> order { Edit1, Button1, Button2, StringGrid1, Button4, ComboBox1,
+        Edit2, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
+        ComboBox9, ComboBox10, ComboBox12, ComboBox14, ComboBox16, Edit3, Edit4, Edit5,
+        ComboBox11 };
     for (std::size_t index = 1; index < order.size(); ++index)
         setTabOrder(order[index - 1], order[index]);
 }
@@ -379,7 +401,8 @@ void TForm1::showEvent(QShowEvent* event)
     if (!shown_before_) {
         shown_before_ = true;
         if (const QScreen* desktop = screen())
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
+            setGeometry(QStyle::alignedRect(
+                Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
     }
     QMainWindow::showEvent(event);
 }
@@ -470,14 +493,16 @@ void TForm1::show_texts(std::int32_t language_index)
     for (const auto& [label, destination] : labels)
         label->setText(text_of(destination, language_index));
     // With no format chosen the label keeps what it says.
-    if (const std::optional<std::string> account = account_label(language_index, ComboBox10->chosen()))
+    if (const std::optional<std::string> account
+        = account_label(language_index, ComboBox10->chosen()))
         Label2->setText(to_qt(*account));
-    ComboBox9->set_item_texts(
-        { text_of(Caption::period_monthly, language_index), text_of(Caption::period_daily, language_index) });
-    ComboBox11->set_item_texts(
-        { text_of(Caption::order_ascending, language_index), text_of(Caption::order_descending, language_index) });
+    ComboBox9->set_item_texts({ text_of(Caption::period_monthly, language_index),
+        text_of(Caption::period_daily, language_index) });
+    ComboBox11->set_item_texts({ text_of(Caption::order_ascending, language_index),
+        text_of(Caption::order_descending, language_index) });
     StringGrid1->set_heading_column(text_of(Caption::grid_heading, language_index),
-        text_of(Caption::grid_header_row, language_index), text_of(Caption::grid_data_row, language_index));
+        text_of(Caption::grid_header_row, language_index),
+        text_of(Caption::grid_data_row, language_index));
     Button1->setToolTip(text_of(Caption::Button1_hint, language_index));
 }
 
@@ -504,8 +529,8 @@ void TForm1::drukknop_change()
     const QString start_folder = settings.last_csv_path.empty()
         ? QDir::currentPath()
         : QFileInfo(to_qt(settings.last_csv_path)).absolutePath();
-    const QString filter = to_qt(csv_filter_description) + QStringLiteral(" (") + to_qt(csv_filter_pattern)
-        + QStringLiteral(")");
+    const QString filter = to_qt(csv_filter_description) + QStringLiteral(" (")
+        + to_qt(csv_filter_pattern) + QStringLiteral(")");
     const std::optional<QString> chosen = services_.choose_open_file(filter, start_folder);
     if (!chosen)
         return;
@@ -588,7 +613,8 @@ void TForm1::ComboBox10Change()
 
 void TForm1::Edit2EditingDone()
 {
-    const std::string normalized = normalize_account_number(from_qt(Edit2->text()), ComboBox10->chosen());
+    const std::string normalized
+        = normalize_account_number(from_qt(Edit2->text()), ComboBox10->chosen());
     Edit2->setText(to_qt(normalized));
     settings.account_number = normalized;
 }

@@ -77,8 +77,10 @@ void LayoutGrid::clear_rows() { clearContents(); }
 void LayoutGrid::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
-    // The two rows share the height below the headings, so no empty band is left above the scroll bar.
-    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 4, viewport()->height() / data_rows));
+    // The two rows share the height below the headings, so no empty band is left above the scroll
+    // bar.
+    verticalHeader()->setDefaultSectionSize(
+        std::max(fontMetrics().height() + 4, viewport()->height() / data_rows));
 }
 
 bool LayoutGrid::eventFilter(QObject* watched, QEvent* event)

@@ -15,7 +15,9 @@ public:
     virtual void show_message(const QString& text) = 0;
     // The modal open-file dialog for one file, with a Qt name filter ("Text (*.csv)"), starting
     // in start_folder; nullopt when the user cancels.
-    virtual std::optional<QString> choose_open_file(const QString& filter, const QString& start_folder) = 0;
+    virtual std::optional<QString> choose_open_file(
+        const QString& filter, const QString& start_folder)
+        = 0;
     // The busy cursor over the whole application, or back to the normal one.
     virtual void set_busy(bool busy) = 0;
     // Hands an address to the web browser and returns at once; an empty address is ignored.

@@ -14,16 +14,18 @@ namespace kavrel {
 
 void QtPlatformServices::show_message(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(application_title.data(), qsizetype(application_title.size())),
-        text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon,
+        QString::fromUtf8(application_title.data(), qsizetype(application_title.size())), text,
+        QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
-std::optional<QString> QtPlatformServices::choose_open_file(const QString& filter, const QString& start_folder)
+std::optional<QString> QtPlatformServices::choose_open_file(
+    const QString& filter, const QString& start_folder)
 {
     // The filter's description already names its pattern, so Qt need not repeat it.
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), start_folder,
-        filter, nullptr, QFileDialog::HideNameFilterDetails);
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+        start_folder, filter, nullptr, QFileDialog::HideNameFilterDetails);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -8,7 +8,8 @@ namespace kavrel {
 class QtPlatformServices final : public PlatformServices {
 public:
     void show_message(const QString& text) override;
-    std::optional<QString> choose_open_file(const QString& filter, const QString& start_folder) override;
+    std::optional<QString> choose_open_file(
+        const QString& filter, const QString& start_folder) override;
     void set_busy(bool busy) override;
     void open_url(const QString& url) override;
     bool open_in_editor(const QString& path) override;

@@ -137,7 +137,8 @@ std::string_view caption(Caption destination, std::int32_t language_index)
 {
     if (language_index < designed_texts || language_index > 7)
         return {};
-    return caption_table[static_cast<std::size_t>(destination)][static_cast<std::size_t>(language_index)];
+    return caption_table[static_cast<std::size_t>(destination)]
+                        [static_cast<std::size_t>(language_index)];
 }
 
 std::optional<std::string> account_label(std::int32_t language_index, std::int32_t mt940_format)

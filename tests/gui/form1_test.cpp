@@ -38,13 +38,17 @@ namespace {
 
     const std::string site = "https://www.example.org";
 
-    const QByteArray first_start_config = "1\r\n4\r\n7\r\n8\r\n9\r\n33\r\n36\r\n0123456789\r\n4\r\n0\r\n"
-                                          "15\r\n13\r\n5\r\n1\r\nFactuur nr.\r\nNDDT092\r\nNDDT005\r\n\r\n1\r\n0\r\n";
+    const QByteArray first_start_config
+        = "1\r\n4\r\n7\r\n8\r\n9\r\n33\r\n36\r\n0123456789\r\n4\r\n0\r\n"
+          "15\r\n13\r\n5\r\n1\r\nFactuur nr.\r\nNDDT092\r\nNDDT005\r\n\r\n1\r\n0\r\n";
 
-    const char* const structured_only[] = { "ComboBox12", "ComboBox14", "ComboBox16", "Label11", "Label12", "Label13",
-        "Label16", "Label26", "Label29", "Label31", "Label32" };
+    const char* const structured_only[] = { "ComboBox12", "ComboBox14", "ComboBox16", "Label11",
+        "Label12", "Label13", "Label16", "Label26", "Label29", "Label31", "Label32" };
 
-    QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+    QString qt(std::string_view text)
+    {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
 
     template <class Control> Control* child(const QObject& window, const char* name)
     {
@@ -54,11 +58,26 @@ namespace {
         return control;
     }
 
-    DropDownBox* box(const QObject& window, const char* name) { return child<DropDownBox>(window, name); }
-    QLineEdit* edit(const QObject& window, const char* name) { return child<QLineEdit>(window, name); }
-    QString label(const QObject& window, const char* name) { return child<QLabel>(window, name)->text(); }
-    void click(const QObject& window, const char* button) { child<QPushButton>(window, button)->click(); }
-    void trigger(const QObject& window, const char* action) { child<QAction>(window, action)->trigger(); }
+    DropDownBox* box(const QObject& window, const char* name)
+    {
+        return child<DropDownBox>(window, name);
+    }
+    QLineEdit* edit(const QObject& window, const char* name)
+    {
+        return child<QLineEdit>(window, name);
+    }
+    QString label(const QObject& window, const char* name)
+    {
+        return child<QLabel>(window, name)->text();
+    }
+    void click(const QObject& window, const char* button)
+    {
+        child<QPushButton>(window, button)->click();
+    }
+    void trigger(const QObject& window, const char* action)
+    {
+        child<QAction>(window, action)->trigger();
+    }
 
     // Picks an entry with the arrow keys, as a user does: the box reports the pick. A greyed
     // box takes no keys and keeps its entry.
@@ -108,8 +127,14 @@ namespace {
         Workplace& operator=(const Workplace&) = delete;
 
         std::string config() const { return read_file(folder.file(config_file_name)); }
-        void write_config_bytes(std::string_view bytes) const { folder.write(config_file_name, bytes); }
-        bool exists(std::string_view name) const { return std::filesystem::exists(folder.file(name)); }
+        void write_config_bytes(std::string_view bytes) const
+        {
+            folder.write(config_file_name, bytes);
+        }
+        bool exists(std::string_view name) const
+        {
+            return std::filesystem::exists(folder.file(name));
+        }
 
         TempDir folder;
 
@@ -145,6 +170,7 @@ private slots:
     void output_that_would_overwrite_the_input_is_refused();
     void help_update_and_about();
     void texts_fit_in_every_language();
+    void tab_order_follows_the_design();
 };
 
 void Form1Test::first_start_shows_the_defaults_in_english()
@@ -159,12 +185,18 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
     QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
     QCOMPARE(window.minimumSize(), window.maximumSize());
+    // Centred up to the frame, which the window system adds around the window.
+    const QPoint off_centre = window.geometry().center() - window.screen()->availableGeometry().center();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    QVERIFY2(qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
+        "the window opens centred on the desktop");
 
-    const char* const column_boxes[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6", "ComboBox7",
-        "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
+    const char* const column_boxes[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
+        "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
     const char* const column_texts[] = { "1", "4", "7", "8", "9", "33", "36", "15", "13", "5" };
     for (std::size_t index = 0; index < std::size(column_boxes); ++index)
-        QCOMPARE(box(window, column_boxes[index])->currentText(), QString::fromLatin1(column_texts[index]));
+        QCOMPARE(box(window, column_boxes[index])->currentText(),
+            QString::fromLatin1(column_texts[index]));
     QCOMPARE(box(window, "ComboBox1")->currentText(), QStringLiteral("EUR"));
     QCOMPARE(box(window, "ComboBox1")->chosen(), 4);
     QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Unstructured"));
@@ -176,7 +208,8 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     QCOMPARE(edit(window, "Edit4")->text(), QStringLiteral("NDDT005"));
     QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Factuur nr."));
 
-    QCOMPARE(label(window, "Label2"), QStringLiteral("Account number,\nyour refference (min. 10 positions)"));
+    QCOMPARE(label(window, "Label2"),
+        QStringLiteral("Account number,\nyour refference (min. 10 positions)"));
     QCOMPARE(label(window, "Label33"), QStringLiteral("Transaction date ranking"));
     QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(0, 1), QStringLiteral("Column title"));
     QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(50, 0), QStringLiteral("50"));
@@ -192,7 +225,8 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     QVERIFY(child<QWidget>(window, "Label25")->isEnabled());
 
     const ConversionSettings in_effect = window.settings_in_effect();
-    QCOMPARE(as_list(config_lines(in_effect)), as_list(config_lines(settings_after_start(std::nullopt))));
+    QCOMPARE(as_list(config_lines(in_effect)),
+        as_list(config_lines(settings_after_start(std::nullopt))));
     QCOMPARE(qt(in_effect.currency_code), QStringLiteral("EUR"));
 
     QVERIFY(!place.exists(config_file_name));
@@ -246,7 +280,8 @@ void Form1Test::restart_in_french_structured()
     QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Structured"));
     for (const char* name : structured_only)
         QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
-    QCOMPARE(label(window, "Label2"), QStringLiteral("Numéro de compte,\nFormat IBAN (max. 30 positions)"));
+    QCOMPARE(label(window, "Label2"),
+        QStringLiteral("Numéro de compte,\nFormat IBAN (max. 30 positions)"));
     QCOMPARE(child<QMenu>(window, "MenuItem1")->title(), QStringLiteral("Paramètres"));
     QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Mensuel"));
     QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("NL91ABNA0417164300"));
@@ -293,7 +328,8 @@ void Form1Test::start_matches_the_library_model_data()
     QTest::newRow("first start file") << first_start_config;
     QTest::newRow("Polish, daily, descending, structured")
         << with_lines({ { 19, "5" }, { 10, "1" }, { 14, "0" }, { 20, "1" } });
-    QTest::newRow("columns typed beyond the list") << with_lines({ { 1, "60" }, { 2, "0" }, { 12, "-1" } });
+    QTest::newRow("columns typed beyond the list")
+        << with_lines({ { 1, "60" }, { 2, "0" }, { 12, "-1" } });
     QTest::newRow("currency typed (none chosen)") << with_lines({ { 9, "-1" } });
     QTest::newRow("currency USD") << with_lines({ { 9, "16" } });
     QTest::newRow("currency outside the list") << with_lines({ { 9, "99" } });
@@ -325,7 +361,8 @@ void Form1Test::start_matches_the_library_model()
     TForm1 window(services, site);
     const ConversionSettings in_effect = window.settings_in_effect();
     QEXPECT_FAIL("currency outside the list",
-        "the library's model keeps the stored 99 as currency_index; the box, and so the file written at close, "
+        "the library's model keeps the stored 99 as currency_index; the box, and so the file "
+        "written at close, "
         "hold its designed entry 4",
         Continue);
     QCOMPARE(as_list(config_lines(in_effect)), as_list(config_lines(model)));
@@ -343,62 +380,69 @@ void Form1Test::every_language_from_the_menu_data()
     QTest::addColumn<QString>("daily");
     QTest::addColumn<QString>("no_input_file");
     QTest::addColumn<QString>("help_path");
-    QTest::newRow("English") << "MenuItem10"
-                             << "Settings"
-                             << "Account number,\nyour refference (min. 10 positions)"
-                             << "Account number,\nIBAN format (max. 30 positions)"
-                             << "Daily"
-                             << "No input file selected or input file is already open (in other program), please "
-                                "close first"
-                             << "/help/uk/";
-    QTest::newRow("Nederlands") << "MenuItem11"
-                                << "Instellingen"
-                                << "Rekening nummer,\nUw referentie (max. 10 posities)"
-                                << "Rekening nummer,\nIBAN formaat (max. 30 posities)"
-                                << "Dagelijks"
-                                << "Geen CSV bestand geselecteerd of het bestand is nog geopend in een ander programma. "
-                                   "Deze eerst sluiten a.u.b."
-                                << "/help/nl/";
-    QTest::newRow("Deutsch") << "MenuItem4"
-                             << "Einstellungen"
-                             << "Kontonummer,\nIhre Referenz (min. 10 Positionen)"
-                             << "Kontonummer,\nIBAN Format (max. 30 Positionen)"
-                             << "Täglich"
-                             << "Keine Eingabedatei ausgewählt oder Eingabedatei bereits geöffnet (mit anderen "
-                                "Programm), schließen Sie bitte zuerst"
-                             << "/help/de/";
-    QTest::newRow("Français") << "MenuItem5"
-                              << "Paramètres"
-                              << "Numéro de compte,\nvotre Refference (min. 10 positions)"
-                              << "Numéro de compte,\nFormat IBAN (max. 30 positions)"
-                              << "Journalier"
-                              << "Aucun fichier d entrée sélectionné ou un fichier d entrée est déjà ouvert (dans un "
-                                 "autre programme), s il vous plaît d abord fermer"
-                              << "/help/fr/";
-    QTest::newRow("Polski") << "MenuItem6"
-                            << "Ustawienia"
-                            << "Numer rachunku,\nTwój refference (min. 10 pozycji)"
-                            << "Numer rachunku,\nFormacie IBAN (maks. 30 pozycji)"
-                            << "Codziennie"
-                            << "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym "
-                               "programie), najpierw należy zamknąć"
-                            << "/help/pl/";
-    QTest::newRow("Italiano") << "MenuItem7"
-                              << "Impostazionie"
-                              << "Numero di conto,\nil vostro riferimento (min. 10 posizioni)"
-                              << "Numero di conto,\nFormato IBAN (max. 30 posizioni)"
-                              << "Quotidianamente"
-                              << "Nessun file di input selezionata o file di input è già aperto (in altro "
-                                 "programma), chiudere prima"
-                              << "/help/it/";
-    QTest::newRow("Español") << "MenuItem15"
-                             << "Configuración"
-                             << "Número de cuenta,\nSu referencia (mínimo 10 posiciones)"
-                             << "Número de cuenta,\nFormato IBAN (máx. 30 posiciones)"
-                             << "Diario"
-                             << "Ningún archivo de entrada seleccionada o archivo de entrada ya está abierto (en otro "
-                                "programa), cierre por favor primero"
-                             << "/help/es/";
+    QTest::newRow("English")
+        << "MenuItem10"
+        << "Settings"
+        << "Account number,\nyour refference (min. 10 positions)"
+        << "Account number,\nIBAN format (max. 30 positions)"
+        << "Daily"
+        << "No input file selected or input file is already open (in other program), please "
+           "close first"
+        << "/help/uk/";
+    QTest::newRow("Nederlands")
+        << "MenuItem11"
+        << "Instellingen"
+        << "Rekening nummer,\nUw referentie (max. 10 posities)"
+        << "Rekening nummer,\nIBAN formaat (max. 30 posities)"
+        << "Dagelijks"
+        << "Geen CSV bestand geselecteerd of het bestand is nog geopend in een ander programma. "
+           "Deze eerst sluiten a.u.b."
+        << "/help/nl/";
+    QTest::newRow("Deutsch")
+        << "MenuItem4"
+        << "Einstellungen"
+        << "Kontonummer,\nIhre Referenz (min. 10 Positionen)"
+        << "Kontonummer,\nIBAN Format (max. 30 Positionen)"
+        << "Täglich"
+        << "Keine Eingabedatei ausgewählt oder Eingabedatei bereits geöffnet (mit anderen "
+           "Programm), schließen Sie bitte zuerst"
+        << "/help/de/";
+    QTest::newRow("Français")
+        << "MenuItem5"
+        << "Paramètres"
+        << "Numéro de compte,\nvotre Refference (min. 10 positions)"
+        << "Numéro de compte,\nFormat IBAN (max. 30 positions)"
+        << "Journalier"
+        << "Aucun fichier d entrée sélectionné ou un fichier d entrée est déjà ouvert (dans un "
+           "autre programme), s il vous plaît d abord fermer"
+        << "/help/fr/";
+    QTest::newRow("Polski")
+        << "MenuItem6"
+        << "Ustawienia"
+        << "Numer rachunku,\nTwój refference (min. 10 pozycji)"
+        << "Numer rachunku,\nFormacie IBAN (maks. 30 pozycji)"
+        << "Codziennie"
+        << "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym "
+           "programie), najpierw należy zamknąć"
+        << "/help/pl/";
+    QTest::newRow("Italiano")
+        << "MenuItem7"
+        << "Impostazionie"
+        << "Numero di conto,\nil vostro riferimento (min. 10 posizioni)"
+        << "Numero di conto,\nFormato IBAN (max. 30 posizioni)"
+        << "Quotidianamente"
+        << "Nessun file di input selezionata o file di input è già aperto (in altro "
+           "programma), chiudere prima"
+        << "/help/it/";
+    QTest::newRow("Español")
+        << "MenuItem15"
+        << "Configuración"
+        << "Número de cuenta,\nSu referencia (mínimo 10 posiciones)"
+        << "Número de cuenta,\nFormato IBAN (máx. 30 posiciones)"
+        << "Diario"
+        << "Ningún archivo de entrada seleccionada o archivo de entrada ya está abierto (en otro "
+           "programa), cierre por favor primero"
+        << "/help/es/";
 }
 
 void Form1Test::every_language_from_the_menu()
@@ -461,7 +505,8 @@ void Form1Test::format_change_greys_relabels_and_normalizes()
     pick(box(window, "ComboBox10"), format_structured);
     for (const char* name : structured_only)
         QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
-    QCOMPARE(label(window, "Label2"), QStringLiteral("Kontonummer,\nIBAN Format (max. 30 Positionen)"));
+    QCOMPARE(
+        label(window, "Label2"), QStringLiteral("Kontonummer,\nIBAN Format (max. 30 Positionen)"));
     QCOMPARE(account->text(), QStringLiteral("0000001201"));
 
     enter_into(account, QStringLiteral("DE89 3704 0044 0532 0130 00 123456"));
@@ -472,7 +517,8 @@ void Form1Test::format_change_greys_relabels_and_normalizes()
     pick(box(window, "ComboBox10"), format_unstructured);
     for (const char* name : structured_only)
         QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
-    QCOMPARE(label(window, "Label2"), QStringLiteral("Kontonummer,\nIhre Referenz (min. 10 Positionen)"));
+    QCOMPARE(label(window, "Label2"),
+        QStringLiteral("Kontonummer,\nIhre Referenz (min. 10 Positionen)"));
     QCOMPARE(account->text(), QStringLiteral("0000893704"));
     QCOMPARE(window.settings_in_effect().col_reference, 21);
     QCOMPARE(window.settings_in_effect().mt940_format, format_unstructured);
@@ -533,7 +579,8 @@ void Form1Test::default_settings_command()
     // The format went back to unstructured, and the window shows it.
     for (const char* name : structured_only)
         QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
-    QCOMPARE(label(window, "Label2"), QStringLiteral("Numer rachunku,\nTwój refference (min. 10 pozycji)"));
+    QCOMPARE(label(window, "Label2"),
+        QStringLiteral("Numer rachunku,\nTwój refference (min. 10 pozycji)"));
 }
 
 void Form1Test::typed_column_and_currency_texts()
@@ -587,7 +634,8 @@ void Form1Test::file_selection_and_the_starting_folder()
         // Cancelled: everything stays as the first choice left it.
         click(window, "Button1");
         QCOMPARE(edit(window, "Edit1")->text(), first);
-        QCOMPARE(services.dialog_folders, (QStringList { start_folder, start_folder + QStringLiteral("/bank/2015") }));
+        QCOMPARE(services.dialog_folders,
+            (QStringList { start_folder, start_folder + QStringLiteral("/bank/2015") }));
         QCOMPARE(services.dialog_filters,
             (QStringList(2, QStringLiteral("Paypal comma seperated values *.csv (*.csv)"))));
         window.close();
@@ -614,7 +662,8 @@ void Form1Test::layout_check_fills_the_grid()
     std::string wide_line;
     for (int field = 1; field <= 60; ++field)
         wide_line += (field > 1 ? ",\"" : "\"") + std::to_string(field) + "\"";
-    const std::string csv = place.folder.write("layout.csv", "\"Date\", Time,Name\r\n" + wide_line + "\r\n");
+    const std::string csv
+        = place.folder.write("layout.csv", "\"Date\", Time,Name\r\n" + wide_line + "\r\n");
 
     RecordingServices services;
     TForm1 window(services, site);
@@ -733,14 +782,16 @@ void Form1Test::fee_misfit_only_warns()
 {
     const Workplace place;
     const std::string csv = place.folder.write("fee.csv",
-        testing::export_file({ testing::payment("31-03-2023", "Alice", "EUR", "-10,00", "none", "1001", "90,00") }));
+        testing::export_file(
+            { testing::payment("31-03-2023", "Alice", "EUR", "-10,00", "none", "1001", "90,00") }));
     RecordingServices services;
     TForm1 window(services, site);
     services.dialog_answers << qt(csv);
     click(window, "Button1");
     click(window, "Button2");
     QCOMPARE(services.messages,
-        QStringList { QStringLiteral("Paypal fee: This column number might not match with the ones in the CSV file") });
+        QStringList { QStringLiteral(
+            "Paypal fee: This column number might not match with the ones in the CSV file") });
     QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("fee.txt")) });
 }
 
@@ -748,7 +799,8 @@ void Form1Test::no_record_of_the_currency()
 {
     const Workplace place;
     const std::string csv = place.folder.write("usd.csv",
-        testing::export_file({ testing::payment("31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00") }));
+        testing::export_file(
+            { testing::payment("31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00") }));
     RecordingServices services;
     TForm1 window(services, site);
     services.dialog_answers << qt(csv);
@@ -786,7 +838,8 @@ void Form1Test::help_update_and_about()
     trigger(window, "MenuItem14");
     trigger(window, "MenuItem13");
     QCOMPARE(services.urls,
-        (QStringList { qt(site) + QStringLiteral("/help/uk/"), qt(site) + QStringLiteral("/help/nl/"), qt(site) }));
+        (QStringList { qt(site) + QStringLiteral("/help/uk/"),
+            qt(site) + QStringLiteral("/help/nl/"), qt(site) }));
     QCOMPARE(child<QAction>(window, "MenuItem13")->text(), QStringLiteral("Versie"));
     QCOMPARE(services.messages.size(), 1);
     const QStringList about = services.messages[0].split(QLatin1Char('\n'));
@@ -806,18 +859,21 @@ void Form1Test::texts_fit_in_every_language()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QWidget* client = child<QWidget>(window, "ClientArea");
-    const QList<QWidget*> controls = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> controls
+        = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 
     for (const LanguageMenuEntry& entry : language_menu) {
         for (const int format : { format_structured, format_unstructured }) {
             trigger(window, entry.object_name.data());
             pick(box(window, "ComboBox10"), format);
             for (const QWidget* control : controls) {
-                const QString where = QStringLiteral("%1 in %2").arg(control->objectName(), qt(entry.caption));
+                const QString where
+                    = QStringLiteral("%1 in %2").arg(control->objectName(), qt(entry.caption));
                 QVERIFY2(client->rect().contains(control->geometry()), qPrintable(where));
                 for (const QWidget* other : controls)
                     if (other != control && control->geometry().intersects(other->geometry()))
-                        QFAIL(qPrintable(where + QStringLiteral(" overlaps ") + other->objectName()));
+                        QFAIL(
+                            qPrintable(where + QStringLiteral(" overlaps ") + other->objectName()));
                 if (const auto* text = qobject_cast<const QLabel*>(control)) {
                     QVERIFY2(text->sizeHint().width() <= text->width(), qPrintable(where));
                     QVERIFY2(text->sizeHint().height() <= text->height(), qPrintable(where));
@@ -829,14 +885,39 @@ void Form1Test::texts_fit_in_every_language()
                     option.editable = true;
                     option.frame = true;
                     const int room = list->style()
-                                         ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                                         ->subControlRect(QStyle::CC_ComboBox, &option,
+                                             QStyle::SC_ComboBoxEditField, list)
                                          .width();
                     for (int item = 0; item < list->count(); ++item)
-                        QVERIFY2(list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room, qPrintable(where));
+                        QVERIFY2(
+                            list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room,
+                            qPrintable(where));
                 }
             }
         }
     }
+}
+
+void Form1Test::tab_order_follows_the_design()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    const QStringList designed { "Edit1", "Button1", "Button2", "StringGrid1", "Button4",
+        "ComboBox1", "Edit2", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6",
+        "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox12", "ComboBox14",
+        "ComboBox16", "Edit3", "Edit4", "Edit5", "ComboBox11" };
+    // The chain also holds the parts of composite controls (the boxes' line edits); the order of
+    // the designed controls is what counts.
+    QStringList order;
+    QWidget* start = edit(window, "Edit1");
+    QWidget* next = start;
+    do {
+        if (designed.contains(next->objectName()) && !order.contains(next->objectName()))
+            order << next->objectName();
+        next = next->nextInFocusChain();
+    } while (next != start);
+    QCOMPARE(order, designed);
 }
 
 } // namespace kavrel

@@ -15,7 +15,8 @@ class RecordingServices final : public PlatformServices {
 public:
     void show_message(const QString& text) override { messages << text; }
 
-    std::optional<QString> choose_open_file(const QString& filter, const QString& start_folder) override
+    std::optional<QString> choose_open_file(
+        const QString& filter, const QString& start_folder) override
     {
         dialog_filters << filter;
         dialog_folders << start_folder;

@@ -28,7 +28,8 @@ int main(int argc, char* argv[])
         return 64;
     }
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString csv = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
+    const QString csv
+        = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
     QDir().mkpath(output);
     // No Kavrel.cfg is read or left behind.
     QTemporaryDir work;
@@ -50,10 +51,11 @@ int main(int argc, char* argv[])
             window.show();
             if (!QTest::qWaitForWindowExposed(&window))
                 return 1;
-            const QString name = QStringLiteral("%1/window-%2-%3.png")
-                                     .arg(output)
-                                     .arg(entry.language_index)
-                                     .arg(format == kavrel::format_structured ? "structured" : "unstructured");
+            const QString name
+                = QStringLiteral("%1/window-%2-%3.png")
+                      .arg(output)
+                      .arg(entry.language_index)
+                      .arg(format == kavrel::format_structured ? "structured" : "unstructured");
             if (!window.grab().save(name))
                 return 1;
             std::printf("%s\n", qPrintable(name));
