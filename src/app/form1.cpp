@@ -58,6 +58,7 @@ namespace {
     QLabel* make_label(QWidget* parent, const char* name, std::string_view fixed_text = {})
     {
         auto* label = make<QLabel>(parent, name);
+        label->setTextFormat(Qt::PlainText);
         label->setText(to_qt(fixed_text));
         return label;
     }

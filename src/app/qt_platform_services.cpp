@@ -1,5 +1,7 @@
 #include "qt_platform_services.h"
 
+#include "qt_text.h"
+
 #include "lang/captions.h"
 
 #include <QApplication>
@@ -14,9 +16,10 @@ namespace kavrel {
 
 void QtPlatformServices::show_message(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon,
-        QString::fromUtf8(application_title.data(), qsizetype(application_title.size())), text,
-        QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, to_qt(application_title), text, QMessageBox::Ok,
+        QApplication::activeWindow());
+    // Paths and CSV texts are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
