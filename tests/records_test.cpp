@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace kavrel;
 using kavrel::testing::payment;
 
@@ -151,4 +153,36 @@ TEST(line_reader, cr_lf_and_lone_cr_end_lines_lone_lf_does_not)
         EXPECT_TRUE(reader.at_end());
         EXPECT_EQ(reader.read_line(), "");
     }
+}
+
+TEST(csv_reader, block_parser_agrees_with_the_exact_parser)
+{
+    // Random records over the characters that matter, long enough to cross 64-byte blocks.
+    std::mt19937 random(20261215);
+    const std::string alphabet = "\"\",,\r\naab";
+    std::size_t regular = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 200, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        if (round % 3 == 0) // mostly well-formed quoting
+            text = "\"" + std::string(random() % 90, 'x') + "\",\"a\"\"b\"," + text;
+        for (const bool at_end : { false, true }) {
+            detail::RecordFields fast;
+            detail::RecordFields exact;
+            const std::size_t fast_taken = detail::find_regular_fields(text.data(), text.size(), at_end, fast);
+            const std::size_t exact_taken = detail::find_fields(text.data(), text.size(), at_end, exact);
+            if (fast_taken == detail::irregular)
+                continue;
+            ++regular;
+            ASSERT_EQ(fast_taken, exact_taken) << ::testing::PrintToString(text) << " at_end " << at_end;
+            if (exact_taken == detail::incomplete)
+                continue;
+            ASSERT_EQ(fast.length, exact.length) << ::testing::PrintToString(text);
+            ASSERT_EQ(fast.count, exact.count) << ::testing::PrintToString(text);
+            for (std::size_t k = 1; k <= exact.count; ++k)
+                ASSERT_EQ(fast.field(k).raw, exact.field(k).raw) << ::testing::PrintToString(text) << " field " << k;
+        }
+    }
+    EXPECT_GT(regular, 5000u); // the comparison really ran on many records
 }

@@ -28,9 +28,12 @@ void normalize_amount(std::string& text)
     for (const char c : text)
         if (c == '-' || is_digit(c))
             text[kept++] = c;
-    text.resize(kept);
+    // Shift the last two characters right to make room for the point.
     const std::size_t point = kept < 2 ? 0 : kept - 2;
-    text.insert(text.begin() + static_cast<std::ptrdiff_t>(point), '.');
+    text.resize(kept + 1);
+    for (std::size_t at = kept; at > point; --at)
+        text[at] = text[at - 1];
+    text[point] = '.';
 }
 
 std::string Remove_thousend_dot(std::string_view text)

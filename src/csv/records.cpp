@@ -47,9 +47,31 @@ bool RecordReader::fill()
     return count > 0;
 }
 
+const detail::RecordFields* RecordReader::next_fields()
+{
+    for (;;) {
+        if (position_ == size_ && !fill())
+            return nullptr;
+        const char* const start = buffer_.get() + position_;
+        const std::size_t available = size_ - position_;
+        std::size_t taken = detail::find_regular_fields(start, available, exhausted_, fields_);
+        if (taken == detail::irregular)
+            taken = detail::find_fields(start, available, exhausted_, fields_);
+        if (taken == detail::incomplete) {
+            fill(); // once exhausted, the next parse takes the rest as the last record
+            continue;
+        }
+        position_ += taken;
+        return &fields_;
+    }
+}
+
 std::optional<std::string_view> RecordReader::next_raw()
 {
-    return next_record([](std::size_t, const detail::RawField&) { });
+    const detail::RecordFields* fields = next_fields();
+    if (!fields)
+        return std::nullopt;
+    return fields->record();
 }
 
 std::vector<std::string> split_fields(std::string_view record)
@@ -62,46 +84,33 @@ std::vector<std::string> split_fields(std::string_view record)
 
 namespace {
 
-    // The record fields wanted from a record, by column, in the order the columns come.
+    // Which record fields take which column.
     class ColumnPlan {
     public:
         ColumnPlan(const ConversionSettings& settings, CsvRecord& record)
+            : columns_(column_values(settings))
+            , targets_ { &record.date, &record.name, &record.currency, &record.gross, &record.fee, &record.invoice,
+                &record.balance, &record.address, &record.reference, &record.type }
         {
-            std::string* const fields[] = { &record.date, &record.name, &record.currency, &record.gross, &record.fee,
-                &record.invoice, &record.balance, &record.address, &record.reference, &record.type };
-            const auto columns = column_values(settings);
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                targets_[i] = { columns[i], fields[i] };
-            // Insertion sort: ten entries, built once per record, so no allocation.
-            for (std::size_t i = 1; i < targets_.size(); ++i)
-                for (std::size_t j = i; j > 0 && targets_[j - 1].column > targets_[j].column; --j)
-                    std::swap(targets_[j - 1], targets_[j]);
         }
 
-        // Takes field k of the record; fields come in order, starting again at 1 when a record
-        // is parsed anew.
-        void take(std::size_t k, const detail::RawField& field)
+        // Fills the record from fields; a column that the record does not reach stays empty.
+        void take(const detail::RecordFields& fields)
         {
-            if (k == 1)
-                next_ = 0;
-            const auto column = static_cast<std::int64_t>(k);
-            while (next_ < targets_.size() && targets_[next_].column < column)
-                ++next_;
-            for (; next_ < targets_.size() && targets_[next_].column == column; ++next_) {
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (columns_[i] < 1 || static_cast<std::size_t>(columns_[i]) > fields.count)
+                    continue;
+                const detail::RawField field = fields.field(static_cast<std::size_t>(columns_[i]));
                 if (field.plain)
-                    targets_[next_].field->assign(field.plain_text);
+                    targets_[i]->assign(field.plain_text);
                 else
-                    detail::decode_field(field.raw, *targets_[next_].field);
+                    detail::decode_field(field.raw, *targets_[i]);
             }
         }
 
     private:
-        struct Target {
-            std::int64_t column;
-            std::string* field;
-        };
-        std::array<Target, 10> targets_ {};
-        std::size_t next_ = 0;
+        std::array<std::int32_t, 10> columns_;
+        std::array<std::string*, 10> targets_;
     };
 
 } // namespace
@@ -109,23 +118,20 @@ namespace {
 void fill_record(std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record)
 {
     record.clear();
-    ColumnPlan plan(settings, record);
-    std::size_t end_of_record = 0;
-    detail::parse_record(raw_record.data(), raw_record.size(), true, end_of_record,
-        [&](std::size_t k, const detail::RawField& field) { plan.take(k, field); });
+    detail::RecordFields fields;
+    detail::find_fields(raw_record.data(), raw_record.size(), true, fields);
+    ColumnPlan(settings, record).take(fields);
 }
 
 LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record)
 {
-    record.clear();
-    ColumnPlan plan(settings, record);
-    const auto raw = reader.next_record([&](std::size_t k, const detail::RawField& field) { plan.take(k, field); });
-    if (!raw)
+    const detail::RecordFields* fields = reader.next_fields();
+    if (!fields)
         return LineRead::end;
-    if (raw->empty()) {
-        record.clear();
+    record.clear();
+    if (fields->length == 0)
         return LineRead::empty;
-    }
+    ColumnPlan(settings, record).take(*fields);
     normalize_amount(record.gross);
     normalize_amount(record.fee);
     normalize_amount(record.balance);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csv/amounts.h"
+#include "csv/records_inl.h"
 #include "io/byte_stream.h"
 #include "settings/conversion_settings.h"
 
@@ -38,9 +39,8 @@ public:
     // The raw bytes of the next record without its line end, valid until the next call;
     // nullopt once the input is exhausted.
     std::optional<std::string_view> next_raw();
-    // The same, calling visit(k, detail::RawField) for each of its fields on the way. When a
-    // record straddles a read, its fields are visited again from the first once it is whole.
-    template <class Visit> std::optional<std::string_view> next_record(Visit&& visit);
+    // The next record's fields, valid until the next call; nullptr once the input is exhausted.
+    const detail::RecordFields* next_fields();
     bool failed() const { return source_.failed(); }
 
 private:
@@ -52,6 +52,7 @@ private:
     std::size_t size_ = 0;
     std::size_t position_ = 0;
     bool exhausted_ = false;
+    detail::RecordFields fields_;
 };
 
 // The fields of one raw record, numbered from 1 (index 0 is field 1), without their quotes.
@@ -73,26 +74,3 @@ LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, C
 
 } // namespace kavrel
 
-#include "csv/records_inl.h"
-
-namespace kavrel {
-
-template <class Visit> std::optional<std::string_view> RecordReader::next_record(Visit&& visit)
-{
-    for (;;) {
-        if (position_ == size_ && !fill())
-            return std::nullopt;
-        std::size_t end_of_record = 0;
-        const std::size_t taken
-            = detail::parse_record(buffer_.get() + position_, size_ - position_, exhausted_, end_of_record, visit);
-        if (taken == detail::incomplete) {
-            fill(); // once exhausted, the next parse takes the rest as the last record
-            continue;
-        }
-        const std::string_view record(buffer_.get() + position_, end_of_record);
-        position_ += taken;
-        return record;
-    }
-}
-
-} // namespace kavrel

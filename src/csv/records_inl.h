@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,6 +159,179 @@ std::size_t parse_record(const char* data, std::size_t size, bool at_end, std::s
         }
         return end_of_record + 1;
     }
+}
+
+
+// Quotes, commas and line-end bytes (CR, LF) of 64 bytes as bit masks, bit i for byte i.
+struct BlockMasks {
+    std::uint64_t quote = 0;
+    std::uint64_t comma = 0;
+    std::uint64_t line_end = 0;
+};
+
+inline BlockMasks classify(const char* p)
+{
+    BlockMasks masks;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const auto quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const auto commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        const auto line_ends = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        masks.quote |= std::uint64_t(quotes) << (16 * part);
+        masks.comma |= std::uint64_t(commas) << (16 * part);
+        masks.line_end |= std::uint64_t(line_ends) << (16 * part);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        masks.quote |= std::uint64_t(p[i] == '"') << i;
+        masks.comma |= std::uint64_t(p[i] == ',') << i;
+        masks.line_end |= std::uint64_t(p[i] == '\r' || p[i] == '\n') << i;
+    }
+#endif
+    return masks;
+}
+
+// Bit i: parity of the bits 0..i.
+inline std::uint64_t prefix_xor(std::uint64_t bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+inline constexpr std::size_t irregular = incomplete - 1;
+
+// A field from its raw bytes: a plain slice where the text needs no decoding.
+inline RawField raw_field(std::string_view raw)
+{
+    RawField field { raw, true, raw };
+    if (!raw.empty() && raw.front() == '"') {
+        const std::string_view inner = raw.size() >= 2 ? raw.substr(1, raw.size() - 2) : std::string_view();
+        if (raw.size() >= 2 && raw.back() == '"' && inner.find('"') == std::string_view::npos)
+            field.plain_text = inner;
+        else
+            field.plain = false; // doubled quotes, text after the closing quote, or unterminated
+    }
+    return field;
+}
+
+// Where the fields of one record lie: field k (from 1) runs from just after the separator
+// ending field k - 1 (from the record's start for the first) to ends[k - 1].
+struct RecordFields {
+    const char* data = nullptr;
+    std::size_t length = 0; // the record without its line end
+    std::vector<std::size_t> ends;
+    std::size_t count = 0;
+
+    void clear(const char* record_data)
+    {
+        data = record_data;
+        count = 0;
+    }
+    // Room for at least another 64 fields, so that add needs no check.
+    void reserve_block()
+    {
+        if (count + 64 > ends.size())
+            ends.resize(2 * count + 128);
+    }
+    void add(std::size_t end) { ends[count++] = end; }
+    // Field k, 1 <= k <= count.
+    RawField field(std::size_t k) const
+    {
+        const std::size_t start = k == 1 ? 0 : ends[k - 2] + 1;
+        return raw_field(std::string_view(data + start, ends[k - 1] - start));
+    }
+    std::string_view record() const { return std::string_view(data, length); }
+};
+
+// Finds the fields of one record with parse_record.
+inline std::size_t find_fields(const char* data, std::size_t size, bool at_end, RecordFields& fields)
+{
+    fields.clear(data);
+    const std::size_t taken
+        = parse_record(data, size, at_end, fields.length, [&](std::size_t, const RawField& field) {
+              fields.reserve_block();
+              fields.add(static_cast<std::size_t>(field.raw.data() + field.raw.size() - data));
+          });
+    return taken;
+}
+
+// find_fields for records whose quotes open only at the start of a field (or right after a
+// closing quote, as the second of a doubled quote), where both readings agree. Works on 64
+// bytes at a time. Gives `irregular` when a quote opens anywhere else; find_fields then parses
+// the record exactly.
+inline std::size_t find_regular_fields(const char* data, std::size_t size, bool at_end, RecordFields& fields)
+{
+    fields.clear(data);
+    bool inside = false;         // inside quotes where the block starts
+    bool after_separator = true; // the byte before the block is a separator, or the record starts
+    bool after_closer = false;   // the byte before the block is a closing quote
+    alignas(16) char last_block[64];
+    for (std::size_t block = 0; block < size; block += 64) {
+        const std::size_t length = std::min<std::size_t>(64, size - block);
+        const char* bytes = data + block;
+        if (length < 64) {
+            std::memset(last_block, 0, sizeof last_block);
+            std::memcpy(last_block, bytes, length);
+            bytes = last_block;
+        }
+        const BlockMasks masks = classify(bytes);
+        fields.reserve_block();
+        const std::uint64_t valid = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
+        const std::uint64_t in_quotes = prefix_xor(masks.quote) ^ (inside ? ~std::uint64_t(0) : 0);
+        const std::uint64_t openers = masks.quote & in_quotes;
+        const std::uint64_t closers = masks.quote & ~in_quotes;
+        const std::uint64_t commas = masks.comma & ~in_quotes & valid;
+        const std::uint64_t line_ends = masks.line_end & ~in_quotes & valid;
+        const std::uint64_t separators = commas | line_ends;
+        const std::uint64_t before_separator = (separators << 1) | std::uint64_t(after_separator);
+        const std::uint64_t before_closer = (closers << 1) | std::uint64_t(after_closer);
+        // A closing quote followed by other text needs no check: the text after it runs to the
+        // next separator in both readings, and decode_field gives it the same way.
+        const std::uint64_t odd = openers & ~(before_separator | before_closer);
+
+        if (line_ends) {
+            const auto bit = static_cast<unsigned>(__builtin_ctzll(line_ends));
+            const std::uint64_t before = (std::uint64_t(1) << bit) - 1;
+            if (odd & (before | (std::uint64_t(1) << bit)))
+                return irregular;
+            for (std::uint64_t rest = commas & before; rest; rest &= rest - 1)
+                fields.add(block + static_cast<std::size_t>(__builtin_ctzll(rest)));
+            const std::size_t at = block + bit;
+            fields.add(at);
+            fields.length = at;
+            if (data[at] == '\r') {
+                if (at + 1 == size && !at_end)
+                    return incomplete;
+                if (at + 1 < size && data[at + 1] == '\n')
+                    return at + 2;
+            }
+            return at + 1;
+        }
+        if (odd & valid)
+            return irregular;
+        for (std::uint64_t rest = commas; rest; rest &= rest - 1)
+            fields.add(block + static_cast<std::size_t>(__builtin_ctzll(rest)));
+        inside = in_quotes >> 63;
+        after_separator = separators >> 63;
+        after_closer = closers >> 63;
+    }
+    if (!at_end)
+        return incomplete;
+    fields.reserve_block();
+    fields.add(size);
+    fields.length = size;
+    return size;
 }
 
 } // namespace kavrel::detail

@@ -22,14 +22,15 @@ namespace {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string target, std::string temporary, int descriptor)
+AtomicFile::AtomicFile(std::string target, std::string temporary, int descriptor, Durability durability)
     : target_(std::move(target))
     , temporary_(std::move(temporary))
     , descriptor_(descriptor)
+    , durability_(durability)
 {
 }
 
-Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(const std::string& target)
+Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(const std::string& target, Durability durability)
 {
     if (target.empty())
         return IoError { IoError::Kind::create_output, target, error_text(ENOENT) };
@@ -41,7 +42,7 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(const std::string& targ
     if (descriptor < 0)
         return IoError { IoError::Kind::create_output, target, error_text(errno) };
     fchmod(descriptor, default_file_mode());
-    return std::unique_ptr<AtomicFile>(new AtomicFile(target, std::move(temporary), descriptor));
+    return std::unique_ptr<AtomicFile>(new AtomicFile(target, std::move(temporary), descriptor, durability));
 }
 
 AtomicFile::~AtomicFile()
@@ -67,7 +68,7 @@ void AtomicFile::write(std::string_view bytes)
 
 Status AtomicFile::commit()
 {
-    if (error_number_ == 0 && fdatasync(descriptor_) != 0)
+    if (error_number_ == 0 && durability_ == Durability::synced && fdatasync(descriptor_) != 0)
         error_number_ = errno;
     if (::close(descriptor_) != 0 && error_number_ == 0)
         error_number_ = errno;

@@ -9,12 +9,17 @@
 namespace kavrel {
 
 // Writes a file in full or not at all: the bytes go to a temporary file beside the target,
-// which commit() flushes to disk and renames over the target. Without a successful commit the
-// temporary file is removed and the target keeps what it held before.
+// which commit() renames over the target. Without a successful commit the temporary file is
+// removed and the target keeps what it held before.
 class AtomicFile final : public ByteSink {
 public:
+    // Whether commit() also waits until the bytes are on the disk. Files that can be made again
+    // from their input skip the wait, which costs more than writing them.
+    enum class Durability { synced, rebuildable };
+
     // Creates the temporary file beside target; an IoError of kind create_output when that fails.
-    static Expected<std::unique_ptr<AtomicFile>> create(const std::string& target);
+    static Expected<std::unique_ptr<AtomicFile>> create(
+        const std::string& target, Durability durability = Durability::synced);
     ~AtomicFile() override;
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -27,10 +32,11 @@ public:
     Status commit();
 
 private:
-    AtomicFile(std::string target, std::string temporary, int descriptor);
+    AtomicFile(std::string target, std::string temporary, int descriptor, Durability durability);
     std::string target_;
     std::string temporary_;
     int descriptor_;
+    Durability durability_;
     int error_number_ = 0;
     bool committed_ = false;
 };

@@ -231,7 +231,7 @@ Status Ascending(const std::string& path)
     struct stat status { };
     if (stat(path.c_str(), &status) != 0)
         return Done {}; // nothing to order
-    auto output = AtomicFile::create(path);
+    auto output = AtomicFile::create(path, AtomicFile::Durability::rebuildable);
     if (!output)
         return output.error();
     const Status ordered = Ascending(path, **output);

@@ -11,24 +11,6 @@ namespace kavrel {
 
 namespace {
 
-    bool has_line_break(std::string_view text)
-    {
-        for (const char c : text)
-            if (c == '\r' || c == '\n')
-                return true;
-        return false;
-    }
-
-    // Appends line and CR LF; a line break inside the line's text never starts a new line.
-    void emit(std::string& destination, std::string_view line)
-    {
-        if (has_line_break(line))
-            destination += mt940_text(line);
-        else
-            destination += line;
-        destination += "\r\n";
-    }
-
     // The entries of the open statement. Its :60F: line can only be written once the statement
     // is complete, so the entries wait here; past a few MiB they move to an anonymous temporary
     // file, which keeps memory small however many records a statement has.
@@ -44,10 +26,15 @@ namespace {
         PendingEntries& operator=(const PendingEntries&) = delete;
 
         bool empty() const { return memory_.empty() && spilled_ == 0; }
-        void add(std::string_view record_line_text, std::string_view info_line_text)
+        // Adds the record's two lines; type_code receives the code its :61: line chose.
+        void add(const CsvRecord& record, const ConversionSettings& settings, std::string_view& type_code)
         {
-            emit(memory_, record_line_text);
-            emit(memory_, info_line_text);
+            std::size_t start = memory_.size();
+            append_record_line(memory_, record, settings, type_code);
+            finish_line(memory_, start);
+            start = memory_.size();
+            append_info_line(memory_, record, settings);
+            finish_line(memory_, start);
             if (memory_.size() >= spill_threshold)
                 spill();
         }
@@ -106,8 +93,8 @@ Expected<ConversionResult> Conversie(
     BufferedWriter out(output);
     std::string line_text;
     const auto write = [&](std::string_view line) {
-        line_text.clear();
-        emit(line_text, line);
+        line_text.assign(line);
+        finish_line(line_text, 0);
         out.append(line_text);
     };
 
@@ -119,7 +106,7 @@ Expected<ConversionResult> Conversie(
     Cents opening_balance = 0;
     Cents fee_total = 0;
     std::string statement_date;
-    std::string type_code;
+    std::string_view type_code;
     std::string last_date; // date of the last record read, whatever its currency
     PendingEntries pending_entries;
     CsvRecord record;
@@ -161,8 +148,7 @@ Expected<ConversionResult> Conversie(
         const Cents gross = amount_value(record.gross).cents;
         const Cents fee = amount_value(record.fee).cents;
         fee_total += fee;
-        const std::string record_text = record_line(record, settings, type_code);
-        pending_entries.add(record_text, info_line(record, settings));
+        pending_entries.add(record, settings, type_code);
         opening_balance = amount_value(record.balance).cents - gross - fee;
     }
     if (result.records_found) {

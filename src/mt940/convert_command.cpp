@@ -18,7 +18,7 @@ Expected<ConversionResult> convert_file(const std::string& input_file_name, cons
     if (same_file(input_file_name, output_file_name))
         return IoError { IoError::Kind::same_file, output_file_name, {} };
 
-    auto converted = AtomicFile::create(output_file_name);
+    auto converted = AtomicFile::create(output_file_name, AtomicFile::Durability::rebuildable);
     if (!converted)
         return converted.error();
     auto result = Conversie(**input, **converted, settings, texts);
@@ -33,7 +33,7 @@ Expected<ConversionResult> convert_file(const std::string& input_file_name, cons
         return result;
     }
     // The ascending rewrite reads the conversion's temporary file, so the output is replaced once.
-    auto ordered = AtomicFile::create(output_file_name);
+    auto ordered = AtomicFile::create(output_file_name, AtomicFile::Durability::rebuildable);
     if (!ordered)
         return ordered.error();
     if (auto status = Ascending((*converted)->temporary_path(), **ordered); !status)

@@ -1,5 +1,8 @@
 #include "mt940/statement_lines.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kavrel {
 
 namespace {
@@ -24,22 +27,55 @@ namespace {
 
 } // namespace
 
+void append_amount(std::string& out, Cents value)
+{
+    constexpr std::size_t width = 15;
+    const Cents magnitude = value < 0 ? -value : value;
+    if (magnitude > static_cast<Cents>(UINT64_MAX)) {
+        const std::string whole = cents_digits(magnitude / 100);
+        const auto hundredths = static_cast<int>(magnitude % 100);
+        out += whole;
+        out += ',';
+        out += static_cast<char>('0' + hundredths / 10);
+        out += static_cast<char>('0' + hundredths % 10);
+        return;
+    }
+    // Digits from the right, then zeros up to the field's width.
+    char digits[32];
+    char* p = digits + sizeof digits;
+    auto rest = static_cast<std::uint64_t>(magnitude);
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    *--p = ',';
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    while (digits + sizeof digits - p < static_cast<std::ptrdiff_t>(width))
+        *--p = '0';
+    out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
+}
+
 std::string Leadingzeros_real_string(Cents value)
 {
-    const Cents magnitude = value < 0 ? -value : value;
-    std::string hundredths = cents_digits(magnitude % 100);
-    if (hundredths.size() < 2)
-        hundredths.insert(0, 1, '0');
-    const std::string text = cents_digits(magnitude / 100) + "," + hundredths;
-    constexpr std::size_t width = 15;
-    return text.size() >= width ? text : std::string(width - text.size(), '0') + text;
+    std::string text;
+    append_amount(text, value);
+    return text;
+}
+
+void append_mt940_date(std::string& out, std::string_view date)
+{
+    out += characters(date, 9, 2);
+    out += characters(date, 4, 2);
+    out += characters(date, 1, 2);
 }
 
 std::string mt940_date(std::string_view date)
 {
-    std::string result(characters(date, 9, 2));
-    result += characters(date, 4, 2);
-    result += characters(date, 1, 2);
+    std::string result;
+    append_mt940_date(result, date);
     return result;
 }
 
@@ -64,24 +100,49 @@ std::string closing_balance_line(Cents balance, std::string_view date, const Con
     return balance_line(":62F:", balance, date, settings);
 }
 
-std::string record_line(const CsvRecord& record, const ConversionSettings& settings, std::string& type_code)
+void append_record_line(
+    std::string& out, const CsvRecord& record, const ConversionSettings& settings, std::string_view& type_code)
 {
     const bool debit = !record.gross.empty() && record.gross.front() == '-';
     type_code = debit ? settings.sepa_code_debit : settings.sepa_code_credit;
-    std::string line = ":61:" + mt940_date(record.date);
-    line += debit ? 'D' : 'C';
-    line += Leadingzeros_real_string(amount_value(record.gross).cents);
-    line += type_code;
+    out += ":61:";
+    append_mt940_date(out, record.date);
+    out += debit ? 'D' : 'C';
+    append_amount(out, amount_value(record.gross).cents);
+    out += type_code;
+}
+
+std::string record_line(const CsvRecord& record, const ConversionSettings& settings, std::string& type_code)
+{
+    std::string line;
+    std::string_view code;
+    append_record_line(line, record, settings, code);
+    type_code = code;
     return line;
+}
+
+void append_info_line(std::string& out, const CsvRecord& record, const ConversionSettings& settings)
+{
+    if (settings.mt940_format == format_structured) {
+        for (const std::string_view piece : { std::string_view(":86:/EREF/"), std::string_view(record.reference),
+                 std::string_view("/TRTP/"), std::string_view(record.type), std::string_view("/NAME/"),
+                 std::string_view(record.name), std::string_view("/ADDR/"), std::string_view(record.address),
+                 std::string_view("/REMI/"), std::string_view(settings.invoice_prefix), std::string_view(" "),
+                 std::string_view(record.invoice) })
+            out += piece;
+        return;
+    }
+    for (const std::string_view piece : { std::string_view(":86:"), std::string_view(settings.invoice_prefix),
+             std::string_view(" "), std::string_view(record.invoice), std::string_view("    "),
+             std::string_view(record.name) })
+        out += piece;
 }
 
 std::string info_line(const CsvRecord& record, const ConversionSettings& settings)
 {
-    if (settings.mt940_format == format_structured) {
-        return ":86:/EREF/" + record.reference + "/TRTP/" + record.type + "/NAME/" + record.name + "/ADDR/"
-            + record.address + "/REMI/" + settings.invoice_prefix + " " + record.invoice;
-    }
-    return ":86:" + settings.invoice_prefix + " " + record.invoice + "    " + record.name;
+    std::string line;
+    append_info_line(line, record, settings);
+    return line;
 }
 
 std::string fee_record_line(std::string_view statement_date, Cents fee_total, std::string_view type_code)
@@ -115,10 +176,21 @@ std::string fee_info_line(std::string_view statement_key, std::string_view state
 std::string mt940_text(std::string_view text)
 {
     std::string result(text);
-    for (char& c : result)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+    finish_line(result, 0);
+    result.resize(result.size() - 2);
     return result;
+}
+
+void finish_line(std::string& out, std::size_t line_start)
+{
+    // Line breaks are rare: look for either with memchr before touching anything.
+    const std::size_t length = out.size() - line_start;
+    if (std::memchr(out.data() + line_start, '\r', length) || std::memchr(out.data() + line_start, '\n', length)) {
+        for (std::size_t at = line_start; at < out.size(); ++at)
+            if (out[at] == '\r' || out[at] == '\n')
+                out[at] = ' ';
+    }
+    out += "\r\n";
 }
 
 } // namespace kavrel

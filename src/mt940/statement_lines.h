@@ -44,4 +44,14 @@ std::string fee_info_line(std::string_view statement_key, std::string_view state
 // Text that reaches an MT940 line: a CR or LF becomes one blank, so no input starts a line.
 std::string mt940_text(std::string_view text);
 
+// The same pieces appended to a buffer, for the conversion's hot path.
+void append_amount(std::string& out, Cents value);
+void append_mt940_date(std::string& out, std::string_view date);
+// type_code receives the SEPA code the line chose (a view of the settings' text).
+void append_record_line(
+    std::string& out, const CsvRecord& record, const ConversionSettings& settings, std::string_view& type_code);
+void append_info_line(std::string& out, const CsvRecord& record, const ConversionSettings& settings);
+// Ends the line that starts at line_start in out: line breaks inside it become blanks, CR LF follows.
+void finish_line(std::string& out, std::size_t line_start);
+
 } // namespace kavrel
