@@ -42,7 +42,8 @@ namespace {
         return to_qt(caption(destination, language_index));
     }
 
-    // A stored column number as the position of its entry: "1" is entry 0.
+    // A column number as the position of its entry: "1" is entry 0. The lowest number has no
+    // number before it and stays as it is, outside every list.
     std::int32_t entry_of_column(std::int32_t column)
     {
         return column == std::numeric_limits<std::int32_t>::min() ? column : column - 1;
@@ -279,12 +280,10 @@ void TForm1::place_controls()
 {
     // Command area.
     int button_width = 144;
-    for (QPushButton* button : { Button1, Button4, Button2 }) {
-        const Caption destination = button == Button1
-            ? Caption::Button1
-            : (button == Button4 ? Caption::Button4 : Caption::Button2);
+    const std::array<std::pair<QPushButton*, Caption>, 3> buttons { { { Button1, Caption::Button1 },
+        { Button4, Caption::Button4 }, { Button2, Caption::Button2 } } };
+    for (const auto& [button, destination] : buttons)
         button_width = std::max(button_width, widest_line(button, all_languages(destination)) + 24);
-    }
     Button1->setGeometry(margin, 8, button_width, 25);
     Button4->setGeometry(margin, 40, button_width, 25);
     Button2->setGeometry(margin, 104, button_width, 25);
