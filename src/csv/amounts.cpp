@@ -60,8 +60,9 @@ namespace {
         for (; at < text.size(); ++at) {
             const char c = text[at];
             if (is_digit(c)) {
+                if (++digits > 18)
+                    return false; // longer numbers take the general way
                 number = number * 10 + (c - '0');
-                ++digits;
                 if (point)
                     ++decimals;
             } else if (c == '.' && !point) {
@@ -70,7 +71,7 @@ namespace {
                 return false;
             }
         }
-        if (digits == 0 || digits > 18 || decimals > 2)
+        if (digits == 0 || decimals > 2)
             return false;
         if (decimals < 2)
             number *= decimals == 1 ? 10 : 100;

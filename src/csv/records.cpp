@@ -32,7 +32,8 @@ bool RecordReader::fill()
     if (kept + wanted > capacity_) {
         const std::size_t capacity = std::max(kept + wanted, 2 * capacity_);
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-        std::memcpy(larger.get(), buffer_.get() + position_, kept);
+        if (kept > 0)
+            std::memcpy(larger.get(), buffer_.get() + position_, kept);
         buffer_ = std::move(larger);
         capacity_ = capacity;
     } else if (kept > 0) {
