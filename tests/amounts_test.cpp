@@ -62,6 +62,7 @@ TEST(amounts, amount_value_reads_numbers_to_the_cent)
         }
     }
     EXPECT_EQ(cents_digits(amount_value("999999999999999999999999.99").cents), "99999999999999999999999999");
+    EXPECT_EQ(cents_digits(-amount_value("-1234567890123456789012.34").cents), "123456789012345678901234");
 }
 
 TEST(amounts, leading_zeros_amount_field)
