@@ -24,26 +24,29 @@ namespace {
 
 constexpr std::size_t column_count = 40;
 
-constexpr std::array<std::string_view, column_count> titles { "Date", "Time", "Time Zone", "Name", "Type",
-    "Status", "Currency", "Gross", "Fee", "Net", "From Email Address", "To Email Address", "Transaction ID",
-    "Address Status", "Shipping Address", "Item Title", "Item ID", "Shipping and Handling Amount",
-    "Insurance Amount", "Sales Tax", "Option 1 Name", "Option 1 Value", "Option 2 Name", "Option 2 Value",
-    "Reference Txn ID", "Custom Number", "Quantity", "Receipt ID", "Country", "Contact Phone Number", "Subject",
-    "Note", "Invoice Number", "Country Code", "Balance Impact", "Balance", "Buyer Wallet", "Tip", "Discount",
-    "Seller ID" };
+constexpr std::array<std::string_view, column_count> titles { "Date", "Time", "Time Zone", "Name",
+    "Type", "Status", "Currency", "Gross", "Fee", "Net", "From Email Address", "To Email Address",
+    "Transaction ID", "Address Status", "Shipping Address", "Item Title", "Item ID",
+    "Shipping and Handling Amount", "Insurance Amount", "Sales Tax", "Option 1 Name",
+    "Option 1 Value", "Option 2 Name", "Option 2 Value", "Reference Txn ID", "Custom Number",
+    "Quantity", "Receipt ID", "Country", "Contact Phone Number", "Subject", "Note",
+    "Invoice Number", "Country Code", "Balance Impact", "Balance", "Buyer Wallet", "Tip",
+    "Discount", "Seller ID" };
 
-constexpr std::array<std::string_view, 24> first_names { "Anna", "Lukas", "Sophie", "Jan", "Emma", "Pieter",
-    "Zoë", "Łukasz", "Chloé", "Jörg", "María", "Giulia", "Noah", "Olivia", "Mateo", "Fatima", "Liam", "Agnieszka",
-    "Sven", "Inès", "Tomás", "Eva", "Hugo", "Mila" };
-constexpr std::array<std::string_view, 24> last_names { "Müller", "de Vries", "Janssen", "Nowak", "García",
-    "Rossi", "Dubois", "Smith", "Kowalski", "Schmidt", "van den Berg", "Dvořák", "Jensen", "Bakker", "Fischer",
-    "Martin", "López", "Bianchi", "Lefèvre", "Novak", "O'Brien", "Wiśniewska", "Peeters", "Andersson" };
-constexpr std::array<std::string_view, 10> companies { "Acme Supplies, Inc.", "Bakker & Zonen, B.V.",
-    "Smith, Jones and Partners Ltd", "Café Müller GmbH", "Nordlicht Design, AB", "Rossi, Bianchi & C. S.r.l.",
-    "Tiny Parcel Co.", "Les Ateliers Dubois, SARL", "Kowalski i Syn, Sp. z o.o.", "Mercado Verde, S.L." };
-constexpr std::array<std::string_view, 12> streets { "Keizersgracht", "Hauptstraße", "Rue de la Paix",
-    "High Street", "Via Roma", "Calle Mayor", "ul. Marszałkowska", "Kungsgatan", "Grote Markt", "Lindenweg",
-    "Boulevard Haussmann", "Mill Lane" };
+constexpr std::array<std::string_view, 24> first_names { "Anna", "Lukas", "Sophie", "Jan", "Emma",
+    "Pieter", "Zoë", "Łukasz", "Chloé", "Jörg", "María", "Giulia", "Noah", "Olivia", "Mateo",
+    "Fatima", "Liam", "Agnieszka", "Sven", "Inès", "Tomás", "Eva", "Hugo", "Mila" };
+constexpr std::array<std::string_view, 24> last_names { "Müller", "de Vries", "Janssen", "Nowak",
+    "García", "Rossi", "Dubois", "Smith", "Kowalski", "Schmidt", "van den Berg", "Dvořák", "Jensen",
+    "Bakker", "Fischer", "Martin", "López", "Bianchi", "Lefèvre", "Novak", "O'Brien", "Wiśniewska",
+    "Peeters", "Andersson" };
+constexpr std::array<std::string_view, 10> companies { "Acme Supplies, Inc.",
+    "Bakker & Zonen, B.V.", "Smith, Jones and Partners Ltd", "Café Müller GmbH",
+    "Nordlicht Design, AB", "Rossi, Bianchi & C. S.r.l.", "Tiny Parcel Co.",
+    "Les Ateliers Dubois, SARL", "Kowalski i Syn, Sp. z o.o.", "Mercado Verde, S.L." };
+constexpr std::array<std::string_view, 12> streets { "Keizersgracht", "Hauptstraße",
+    "Rue de la Paix", "High Street", "Via Roma", "Calle Mayor", "ul. Marszałkowska", "Kungsgatan",
+    "Grote Markt", "Lindenweg", "Boulevard Haussmann", "Mill Lane" };
 struct Place {
     std::string_view city;
     std::string_view postcode;
@@ -56,11 +59,12 @@ constexpr std::array<Place, 10> places { { { "Amsterdam", "1015 CJ", "Netherland
     { "Madrid", "28013", "Spain", "ES" }, { "Warszawa", "00-001", "Poland", "PL" },
     { "Stockholm", "111 52", "Sweden", "SE" }, { "Antwerpen", "2000", "Belgium", "BE" },
     { "Wien", "1010", "Austria", "AT" } } };
-constexpr std::array<std::string_view, 12> items { "Ceramic mug, blue (set of 4)", "Gift card", "Linen tea towel",
-    "Hand-bound notebook A5", "Replacement charger 65 W", "Wool socks, size 39-42", "Concert ticket",
-    "Monthly subscription", "Vintage poster, harbour at night", "Espresso beans 1 kg", "Bicycle bell", "E-book" };
-constexpr std::array<std::string_view, 5> credit_types { "Express Checkout Payment", "Website Payment",
-    "Mobile Payment", "Subscription Payment", "General Payment" };
+constexpr std::array<std::string_view, 12> items { "Ceramic mug, blue (set of 4)", "Gift card",
+    "Linen tea towel", "Hand-bound notebook A5", "Replacement charger 65 W",
+    "Wool socks, size 39-42", "Concert ticket", "Monthly subscription",
+    "Vintage poster, harbour at night", "Espresso beans 1 kg", "Bicycle bell", "E-book" };
+constexpr std::array<std::string_view, 5> credit_types { "Express Checkout Payment",
+    "Website Payment", "Mobile Payment", "Subscription Payment", "General Payment" };
 constexpr std::array<std::string_view, 3> debit_types { "General Payment", "Payment Refund",
     "PreApproved Payment Bill User Payment" };
 
@@ -132,8 +136,10 @@ Civil civil_from_days(std::int64_t days)
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const std::int64_t day_of_era = days - era * 146097;
-    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t year_of_era
+        = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year
+        = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
     const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
     const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
@@ -204,7 +210,8 @@ int main(int argc, char** argv)
     }
     std::FILE* file = std::fopen(argv[2], "wb");
     if (!file) {
-        std::cerr << "kavrel-generate-export: cannot create " << argv[2] << ": " << std::strerror(errno) << '\n';
+        std::cerr << "kavrel-generate-export: cannot create " << argv[2] << ": "
+                  << std::strerror(errno) << '\n';
         return 1;
     }
 
@@ -219,7 +226,8 @@ int main(int argc, char** argv)
     // Newest first: from the last second of 2024 back over two years.
     constexpr std::int64_t span = 730LL * 86400;
     std::int64_t moment = 20088LL * 86400 + 86399; // 2024-12-31 23:59:59
-    const std::int64_t mean_step = rows > 0 ? std::max<std::int64_t>(1, span / static_cast<std::int64_t>(rows)) : 1;
+    const std::int64_t mean_step
+        = rows > 0 ? std::max<std::int64_t>(1, span / static_cast<std::int64_t>(rows)) : 1;
 
     std::string out;
     out.reserve(2 << 20);
@@ -339,7 +347,8 @@ int main(int argc, char** argv)
         if (kind == Kind::credit && random.chance(15))
             line.at(32) += "Order note: please wrap, no invoice in the parcel";
         if (kind == Kind::credit && random.chance(70))
-            line.at(33) += "INV-" + std::to_string(date.year) + '-' + std::to_string(random.below(900'000) + 100'000);
+            line.at(33) += "INV-" + std::to_string(date.year) + '-'
+                + std::to_string(random.below(900'000) + 100'000);
         if (kind == Kind::credit)
             line.at(34) += place.code;
         line.at(35) += gross < 0 ? "Debit" : "Credit";
@@ -347,7 +356,8 @@ int main(int argc, char** argv)
         line.end();
 
         balance -= gross + fee;
-        moment -= static_cast<std::int64_t>(random.below(static_cast<std::uint64_t>(2 * mean_step) + 1));
+        moment -= static_cast<std::int64_t>(
+            random.below(static_cast<std::uint64_t>(2 * mean_step) + 1));
 
         if (out.size() >= (1 << 20)) {
             if (std::fwrite(out.data(), 1, out.size(), file) != out.size())
@@ -357,7 +367,8 @@ int main(int argc, char** argv)
     }
     const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     if (std::fclose(file) != 0 || !written) {
-        std::cerr << "kavrel-generate-export: cannot write " << argv[2] << ": " << std::strerror(errno) << '\n';
+        std::cerr << "kavrel-generate-export: cannot write " << argv[2] << ": "
+                  << std::strerror(errno) << '\n';
         return 1;
     }
     return 0;

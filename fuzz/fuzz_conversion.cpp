@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Two lines for the file, seven for each statement, two for each record.
     FUZZ_CHECK(lines.size() == 2 + 7 * result->statements + 2 * result->records_taken);
     FUZZ_CHECK(lines.back() == "-XXX");
-    const auto statement_count = static_cast<std::uint64_t>(
-        std::count_if(lines.begin(), lines.end(), [](std::string_view line) { return line.starts_with(":20:"); }));
+    const auto statement_count = static_cast<std::uint64_t>(std::count_if(lines.begin(),
+        lines.end(), [](std::string_view line) { return line.starts_with(":20:"); }));
     FUZZ_CHECK(statement_count == result->statements);
 
     // The same input gives the same file.

@@ -39,13 +39,15 @@ bool is_normalised_amount(std::string_view text)
     const std::size_t after = text.size() - dot - 1;
     if (after > 2 || (after < 2 && dot != 0))
         return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); });
+    return std::all_of(text.begin(), text.end(),
+        [](char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); });
 }
 
 auto fields_of(const CsvRecord& record)
 {
-    return std::array<std::string_view, 10> { record.date, record.name, record.currency, record.gross, record.fee,
-        record.invoice, record.balance, record.address, record.reference, record.type };
+    return std::array<std::string_view, 10> { record.date, record.name, record.currency,
+        record.gross, record.fee, record.invoice, record.balance, record.address, record.reference,
+        record.type };
 }
 
 std::string joined(const std::vector<std::string>& fields)
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         StringSource pre_test_source(input);
         // The pre-test tests the record that the conversion reads first.
-        FUZZ_CHECK(fields_of(pre_test(pre_test_source, settings).record) == fields_of(first_data_record));
+        FUZZ_CHECK(
+            fields_of(pre_test(pre_test_source, settings).record) == fields_of(first_data_record));
     }
 
     StringSource layout_source(input);

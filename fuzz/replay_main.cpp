@@ -38,12 +38,15 @@ int main(int argc, char** argv)
             std::cerr << "cannot read " << path << '\n';
             return 1;
         }
-        const std::vector<char> bytes { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
-        std::cerr << "replaying " << path.filename().string() << " (" << bytes.size() << " bytes)\n";
+        const std::vector<char> bytes { std::istreambuf_iterator<char>(file),
+            std::istreambuf_iterator<char>() };
+        std::cerr << "replaying " << path.filename().string() << " (" << bytes.size()
+                  << " bytes)\n";
         // data() of an empty vector may be null; libFuzzer passes a valid pointer even for size 0.
         static const std::uint8_t empty = 0;
         LLVMFuzzerTestOneInput(
-            bytes.empty() ? &empty : reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            bytes.empty() ? &empty : reinterpret_cast<const std::uint8_t*>(bytes.data()),
+            bytes.size());
     }
     std::cerr << "replayed " << inputs.size() << " inputs\n";
     return 0;

@@ -35,23 +35,13 @@ TEST(amounts, remove_thousend_dot_keeps_sign_and_digits_with_two_decimals)
 TEST(amounts, amount_value_reads_numbers_to_the_cent)
 {
     const AmountCase cases[] = {
-        { "1234.56", 123456, true },
-        { "-0.35", -35, true },
-        { "-1000.00", -100000, true },
-        { ".12", 12, true },
-        { ".5", 50, true },
-        { " \t+7.10", 710, true },
-        { "1e2", 10000, true },
+        { "1234.56", 123456, true }, { "-0.35", -35, true }, { "-1000.00", -100000, true },
+        { ".12", 12, true }, { ".5", 50, true }, { " \t+7.10", 710, true }, { "1e2", 10000, true },
         { "1.005", 101, true }, // nearest hundredth
         { "-1.004", -100, true },
         { "999999999999999999999999.99", 0, true }, // 24 whole digits: checked below
-        { ".", 0, false },
-        { "", 0, false },
-        { "125.0-", 0, false },
-        { "--1.00", 0, false },
-        { "1-2.00", 0, false },
-        { "1e", 0, false },
-        { "1.00 ", 0, false },
+        { ".", 0, false }, { "", 0, false }, { "125.0-", 0, false }, { "--1.00", 0, false },
+        { "1-2.00", 0, false }, { "1e", 0, false }, { "1.00 ", 0, false },
         { "1000000000000000000000000.00", 0, false }, // 25 whole digits
     };
     for (const auto& c : cases) {
@@ -61,8 +51,10 @@ TEST(amounts, amount_value_reads_numbers_to_the_cent)
             EXPECT_EQ(static_cast<long long>(value.cents), c.cents) << c.text;
         }
     }
-    EXPECT_EQ(cents_digits(amount_value("999999999999999999999999.99").cents), "99999999999999999999999999");
-    EXPECT_EQ(cents_digits(-amount_value("-1234567890123456789012.34").cents), "123456789012345678901234");
+    EXPECT_EQ(cents_digits(amount_value("999999999999999999999999.99").cents),
+        "99999999999999999999999999");
+    EXPECT_EQ(cents_digits(-amount_value("-1234567890123456789012.34").cents),
+        "123456789012345678901234");
 }
 
 TEST(amounts, leading_zeros_amount_field)

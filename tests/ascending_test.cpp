@@ -33,7 +33,8 @@ TEST(ascending, single_statement_puts_the_fee_entry_first)
 {
     const TempDir folder;
     EXPECT_EQ(ordered(folder,
-                  ":940:\r\n:20:940A240105\r\n:25:1\r\n:28C:00000/00\r\n:60F:C240105EUR000000000000,00\r\n"
+                  ":940:\r\n:20:940A240105\r\n:25:1\r\n:28C:00000/"
+                  "00\r\n:60F:C240105EUR000000000000,00\r\n"
                   ":61:R\r\n:86:R\r\n:61:F\r\n:86:F\r\n:62F:C\r\n-XXX\r\n"),
         ":940:\r\n:20:940A240105\r\n:25:1\r\n:28C:00000/00\r\n:60F:C240105EUR000000000000,00\r\n"
         ":61:F\r\n:86:F\r\n:61:R\r\n:86:R\r\n:62F:C\r\n-XXX\r\n");
@@ -54,8 +55,10 @@ TEST(ascending, files_without_statements)
 TEST(ascending, malformed_blocks_end_without_reading_outside_the_file)
 {
     const TempDir folder;
-    // Odd pair counts, a block of two lines and a :20: line last: the rewrite must end and keep order rules.
-    const std::string result = ordered(folder, ":940:\r\n:20:A\r\n:25:\r\n:20:B\r\n:25:\r\n:28C:\r\n:60F:\r\n:61:x\r\n:62F:\r\n:20:C");
+    // Odd pair counts, a block of two lines and a :20: line last: the rewrite must end and keep
+    // order rules.
+    const std::string result = ordered(folder,
+        ":940:\r\n:20:A\r\n:25:\r\n:20:B\r\n:25:\r\n:28C:\r\n:60F:\r\n:61:x\r\n:62F:\r\n:20:C");
     EXPECT_EQ(result.rfind(":940:\r\n", 0), 0u);
     EXPECT_EQ(result.substr(result.size() - 6), "-XXX\r\n");
 }
@@ -71,7 +74,9 @@ TEST(ascending, large_files_reverse_across_read_windows)
             for (int k = 0; k < 40; ++k) {
                 char date[11];
                 std::snprintf(date, sizeof date, "%02d-%02d-2023", day, month);
-                csv += kavrel::testing::payment(date, name, "EUR", "1,00", "0,00", std::to_string(++invoice), "5,00") + "\r\n";
+                csv += kavrel::testing::payment(
+                           date, name, "EUR", "1,00", "0,00", std::to_string(++invoice), "5,00")
+                    + "\r\n";
             }
     ConversionSettings settings = kavrel::testing::example_settings();
     settings.statement_period = 1;

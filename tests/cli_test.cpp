@@ -45,7 +45,8 @@ protected:
     std::string input_;
 };
 
-const std::string column_mismatch = "This column number might not match with the ones in the CSV file";
+const std::string column_mismatch
+    = "This column number might not match with the ones in the CSV file";
 
 } // namespace
 
@@ -57,7 +58,8 @@ TEST_F(cli, converts_the_worked_example_in_both_orders)
     EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_ascending.txt"));
     EXPECT_NE(ascending.out.find(folder_.file("export.txt")), std::string::npos);
 
-    const CliRun descending = run({ "--invoice-prefix", "INVOICE", "--order", "descending", "-o", "out.txt", input_ });
+    const CliRun descending
+        = run({ "--invoice-prefix", "INVOICE", "--order", "descending", "-o", "out.txt", input_ });
     EXPECT_EQ(descending.status, 0) << descending.err;
     EXPECT_EQ(read_file(folder_.file("out.txt")), data_file("worked_example_descending.txt"));
 }
@@ -73,20 +75,28 @@ TEST_F(cli, exit_codes_and_messages)
     const std::string missing = folder_.file("missing.csv");
     const Case cases[] = {
         { "no record of the currency", { "--currency", "USD", input_ }, 1,
-            "No records found with the selected currency, check the column number and its contents\n" },
+            "No records found with the selected currency, check the column number and its "
+            "contents\n" },
         { "missing input", { missing }, 2,
-            "No input file selected or input file is already open (in other program), please close first\n" },
+            "No input file selected or input file is already open (in other program), please close "
+            "first\n" },
         { "missing input in Polish", { "--language", "5", missing }, 2,
-            "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym programie), najpierw należy zamknąć\n" },
+            "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym "
+            "programie), najpierw należy zamknąć\n" },
         { "date and balance misfit", { "--col-date", "2", "--col-balance", "4", input_ }, 2,
             "Date: " + column_mismatch + "\nBalance: " + column_mismatch + "\n" },
-        { "every column beyond the records", { "--col-date", "45", "--col-currency", "45", "--col-gross", "45",
-            "--col-fee", "45", "--col-balance", "45", input_ }, 2,
-            "Date: " + column_mismatch + "\nCurrency: " + column_mismatch + "\nGross: " + column_mismatch
-                + "\nPaypal fee: " + column_mismatch + "\nBalance: " + column_mismatch + "\n" },
+        { "every column beyond the records",
+            { "--col-date", "45", "--col-currency", "45", "--col-gross", "45", "--col-fee", "45",
+                "--col-balance", "45", input_ },
+            2,
+            "Date: " + column_mismatch + "\nCurrency: " + column_mismatch
+                + "\nGross: " + column_mismatch + "\nPaypal fee: " + column_mismatch
+                + "\nBalance: " + column_mismatch + "\n" },
         { "Dutch prefix stays English", { "--language", "2", "--col-currency", "4", input_ }, 2,
-            "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste kolom in de CSV file\n" },
-        { "fee warning converts all the same", { "--col-fee", "4", input_ }, 0, "Paypal fee: " + column_mismatch + "\n" },
+            "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste "
+            "kolom in de CSV file\n" },
+        { "fee warning converts all the same", { "--col-fee", "4", input_ }, 0,
+            "Paypal fee: " + column_mismatch + "\n" },
     };
     for (const auto& c : cases) {
         const CliRun result = run(c.args);
@@ -147,25 +157,32 @@ TEST_F(cli, settings_come_from_the_configuration_file)
     EXPECT_NE(daily.find(":86:RE 1001    Alice\r\n"), std::string::npos);
     EXPECT_LT(daily.find(":20:940A230331"), daily.find(":20:940A230315")); // descending
     EXPECT_EQ(run({ "--currency", "USD", input_ }).err,
-        "Keine Datensätze mit der gewählten Währung gefunden, überprüfen Sie die Spaltennummer und seinen Inhalt\n");
+        "Keine Datensätze mit der gewählten Währung gefunden, überprüfen Sie die Spaltennummer und "
+        "seinen Inhalt\n");
 
     // --config names another file; options override what it holds.
     std::filesystem::rename(folder_.file("Kavrel.cfg"), folder_.file("other.cfg"));
-    ASSERT_EQ(run({ "--config", "other.cfg", "--period", "monthly", "--format", "structured", "--account",
-                  "NL91 ABNA 0417 1643 00 and a long tail", "-o", "monthly.txt", input_ })
-                  .status,
+    ASSERT_EQ(
+        run({ "--config", "other.cfg", "--period", "monthly", "--format", "structured", "--account",
+                "NL91 ABNA 0417 1643 00 and a long tail", "-o", "monthly.txt", input_ })
+            .status,
         0);
     const std::string monthly = read_file(folder_.file("monthly.txt"));
     EXPECT_NE(monthly.find(":25:NL91 ABNA 0417 1643 00 and a l\r\n"), std::string::npos);
-    EXPECT_NE(monthly.find(":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03\r\n"), std::string::npos);
+    EXPECT_NE(
+        monthly.find(":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03\r\n"), std::string::npos);
 
-    ASSERT_EQ(run({ "--config", "other.cfg", "--account", "AB12-3456-7890", "-o", "short.txt", input_ }).status, 0);
+    ASSERT_EQ(
+        run({ "--config", "other.cfg", "--account", "AB12-3456-7890", "-o", "short.txt", input_ })
+            .status,
+        0);
     EXPECT_NE(read_file(folder_.file("short.txt")).find(":25:0000123456\r\n"), std::string::npos);
 }
 
 TEST_F(cli, layout_prints_number_title_and_first_value)
 {
-    const std::string csv = folder_.write("small.csv", "Date, Name,\"Cur\"\r\n\"31-01-2015\",\"A, B\",\"EUR\"\r\n");
+    const std::string csv
+        = folder_.write("small.csv", "Date, Name,\"Cur\"\r\n\"31-01-2015\",\"A, B\",\"EUR\"\r\n");
     const CliRun result = run({ "--layout", csv });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "1\tDate\t31-01-2015\n2\t Name\tA, B\n3\t\"Cur\"\tEUR\n");

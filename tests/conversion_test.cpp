@@ -13,8 +13,8 @@ using kavrel::testing::payment;
 
 namespace {
 
-std::string convert(const std::string& csv, const ConversionSettings& settings, ConversionResult* result = nullptr,
-    const MessageTexts& texts = kavrel::testing::english())
+std::string convert(const std::string& csv, const ConversionSettings& settings,
+    ConversionResult* result = nullptr, const MessageTexts& texts = kavrel::testing::english())
 {
     StringSource input(csv);
     StringSink output;
@@ -52,7 +52,8 @@ std::vector<std::string> tagged(const std::string& text, std::string_view prefix
 TEST(conversion, worked_example_byte_for_byte)
 {
     ConversionResult result;
-    const std::string output = convert(kavrel::testing::data_file("worked_example.csv"), example_settings(), &result);
+    const std::string output
+        = convert(kavrel::testing::data_file("worked_example.csv"), example_settings(), &result);
     EXPECT_EQ(output, kavrel::testing::data_file("worked_example_descending.txt"));
     EXPECT_TRUE(result.records_found);
     EXPECT_EQ(result.records_taken, 3u);
@@ -66,13 +67,15 @@ TEST(conversion, lf_line_ends_convert_like_cr_lf)
     for (std::size_t i = 0; i < csv.size(); ++i)
         if (!(csv[i] == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n'))
             lf += csv[i];
-    EXPECT_EQ(convert(lf, example_settings()), kavrel::testing::data_file("worked_example_descending.txt"));
+    EXPECT_EQ(convert(lf, example_settings()),
+        kavrel::testing::data_file("worked_example_descending.txt"));
 }
 
 TEST(conversion, no_record_of_the_currency_writes_only_the_first_line)
 {
     ConversionResult result;
-    const std::string csv = export_file({ payment("31-03-2023", "A", "USD", "1,00", "0,00", "1", "1,00") });
+    const std::string csv
+        = export_file({ payment("31-03-2023", "A", "USD", "1,00", "0,00", "1", "1,00") });
     EXPECT_EQ(convert(csv, example_settings(), &result), ":940:\r\n");
     EXPECT_FALSE(result.records_found);
     EXPECT_EQ(convert(kavrel::testing::export_header, example_settings(), &result), ":940:\r\n");
@@ -81,7 +84,8 @@ TEST(conversion, no_record_of_the_currency_writes_only_the_first_line)
 
 TEST(conversion, single_record_gives_one_complete_statement)
 {
-    const std::string csv = export_file({ payment("05-01-2024", "Zoe", "EUR", "20,00", "-0,90", "77", "19,10") });
+    const std::string csv
+        = export_file({ payment("05-01-2024", "Zoe", "EUR", "20,00", "-0,90", "77", "19,10") });
     EXPECT_EQ(convert(csv, example_settings()),
         ":940:\r\n:20:940A240105\r\n:25:0123456789\r\n:28C:00000/00\r\n"
         ":60F:C240105EUR000000000000,00\r\n"
@@ -103,14 +107,22 @@ TEST(conversion, statements_change_only_when_the_two_key_characters_change)
         std::size_t statements;
     };
     const Case cases[] = {
-        { "another currency between March records", export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"), usd,
-            payment("01-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }), monthly, 1 },
-        { "March 2023 then March 2022", export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-            payment("01-03-2022", "B", "EUR", "2,00", "0,00", "2", "2,00") }), monthly, 1 },
-        { "daily 15-03 then 15-02", export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-            payment("15-02-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }), daily, 1 },
-        { "daily 15-03 then 14-03", export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-            payment("14-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }), daily, 2 },
+        { "another currency between March records",
+            export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"), usd,
+                payment("01-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
+            monthly, 1 },
+        { "March 2023 then March 2022",
+            export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
+                payment("01-03-2022", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
+            monthly, 1 },
+        { "daily 15-03 then 15-02",
+            export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
+                payment("15-02-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
+            daily, 1 },
+        { "daily 15-03 then 14-03",
+            export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
+                payment("14-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
+            daily, 2 },
     };
     for (const auto& c : cases) {
         ConversionResult result;
@@ -123,8 +135,9 @@ TEST(conversion, statements_change_only_when_the_two_key_characters_change)
 
 TEST(conversion, opening_date_comes_from_the_last_line_read_whatever_its_currency)
 {
-    const std::string csv = export_file({ payment("31-03-2023", "A", "EUR", "10,00", "0,00", "1", "10,00"),
-        payment("02-01-2023", "U", "USD", "5,00", "0,00", "9", "5,00"), "" });
+    const std::string csv
+        = export_file({ payment("31-03-2023", "A", "EUR", "10,00", "0,00", "1", "10,00"),
+            payment("02-01-2023", "U", "USD", "5,00", "0,00", "9", "5,00"), "" });
     EXPECT_EQ(tagged(convert(csv, example_settings()), ":60F:"),
         std::vector<std::string> { ":60F:C230102EUR000000000000,00" });
 }
@@ -132,7 +145,8 @@ TEST(conversion, opening_date_comes_from_the_last_line_read_whatever_its_currenc
 TEST(conversion, balances_are_exact_to_the_cent)
 {
     // In binary floating point 0.30 - 0.10 - 0.20 is slightly below zero; the mark must still be C.
-    const std::string csv = export_file({ payment("31-03-2023", "A", "EUR", "0,10", "0,20", "1", "0,30") });
+    const std::string csv
+        = export_file({ payment("31-03-2023", "A", "EUR", "0,10", "0,20", "1", "0,30") });
     EXPECT_EQ(tagged(convert(csv, example_settings()), ":60F:"),
         std::vector<std::string> { ":60F:C230331EUR000000000000,00" });
 
@@ -143,14 +157,16 @@ TEST(conversion, balances_are_exact_to_the_cent)
     std::string many = kavrel::testing::export_header + "\r\n";
     for (const auto& record : records)
         many += record + "\r\n";
-    EXPECT_EQ(tagged(convert(many, example_settings()), ":61:").back(), ":61:230331D000000000010,00NDDT092");
+    EXPECT_EQ(tagged(convert(many, example_settings()), ":61:").back(),
+        ":61:230331D000000000010,00NDDT092");
 }
 
 TEST(conversion, no_input_text_can_start_a_new_mt940_line)
 {
     ConversionSettings settings = example_settings();
     settings.invoice_prefix = "INV\nOICE";
-    const std::string csv = export_file({ payment("31-03-2023", "Alice\r\n:20:fake", "EUR", "1,00", "0,00", "1", "1,00") });
+    const std::string csv = export_file(
+        { payment("31-03-2023", "Alice\r\n:20:fake", "EUR", "1,00", "0,00", "1", "1,00") });
     const std::string output = convert(csv, settings);
     EXPECT_EQ(tagged(output, ":86:INV").front(), ":86:INV OICE 1    Alice  :20:fake");
     EXPECT_EQ(tagged(output, ":20:").size(), 1u);
@@ -158,10 +174,13 @@ TEST(conversion, no_input_text_can_start_a_new_mt940_line)
 
 TEST(conversion, fee_texts_are_written_in_the_chosen_language_as_utf8)
 {
-    const std::string csv = export_file({ payment("31-03-2023", "A", "EUR", "1,00", "-0,10", "1", "1,00") });
-    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(3, "")), ":86:Paypal").front(),
+    const std::string csv
+        = export_file({ payment("31-03-2023", "A", "EUR", "1,00", "-0,10", "1", "1,00") });
+    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(3, "")), ":86:Paypal")
+                  .front(),
         ":86:Paypal Geb\xC3\xBChr Monat 03 Paypal");
-    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(7, "")), ":86:Comisi").front(),
+    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(7, "")), ":86:Comisi")
+                  .front(),
         ":86:Comisi\xC3\xB3n Mensual Paypal 03 Paypal");
 }
 
@@ -172,7 +191,9 @@ TEST(conversion, a_statement_of_any_size_keeps_every_record_in_order)
     const std::string name(150, 'n');
     std::string csv = kavrel::testing::export_header + "\r\n";
     for (int i = count; i >= 1; --i)
-        csv += payment("15-06-2024", name, "EUR", std::to_string(i) + ",00", "0,00", std::to_string(i), "1,00") + "\r\n";
+        csv += payment("15-06-2024", name, "EUR", std::to_string(i) + ",00", "0,00",
+                   std::to_string(i), "1,00")
+            + "\r\n";
     ConversionResult result;
     const std::string output = convert(csv, example_settings(), &result);
     const auto infos = tagged(output, ":86:INVOICE");

@@ -30,16 +30,19 @@ TEST(convert_file, writes_both_orders_and_leaves_no_temporary_file)
     const TempDir folder;
     const std::string input = folder.write("export.csv", data_file("worked_example.csv"));
     ConversionSettings settings = example_settings();
-    const auto ascending = convert_file(input, folder.file("export.txt"), settings, kavrel::testing::english());
+    const auto ascending
+        = convert_file(input, folder.file("export.txt"), settings, kavrel::testing::english());
     ASSERT_TRUE(ascending);
     EXPECT_TRUE(ascending->records_found);
     EXPECT_EQ(read_file(folder.file("export.txt")), data_file("worked_example_ascending.txt"));
 
     settings.date_order = 1;
-    ASSERT_TRUE(convert_file(input, folder.file("export.txt"), settings, kavrel::testing::english()));
+    ASSERT_TRUE(
+        convert_file(input, folder.file("export.txt"), settings, kavrel::testing::english()));
     EXPECT_EQ(read_file(folder.file("export.txt")), data_file("worked_example_descending.txt"));
     settings.date_order = -1; // no order chosen: the conversion's own order
-    ASSERT_TRUE(convert_file(input, folder.file("export.txt"), settings, kavrel::testing::english()));
+    ASSERT_TRUE(
+        convert_file(input, folder.file("export.txt"), settings, kavrel::testing::english()));
     EXPECT_EQ(read_file(folder.file("export.txt")), data_file("worked_example_descending.txt"));
     EXPECT_EQ(names_in(folder), (std::vector<std::string> { "export.csv", "export.txt" }));
 }
@@ -54,7 +57,8 @@ TEST(convert_file, refuses_to_overwrite_its_input)
     EXPECT_EQ(result.error().kind, IoError::Kind::same_file);
     EXPECT_EQ(read_file(input), csv);
     // The same file under another name.
-    const auto other = convert_file(input, folder.path().string() + "/./export.txt", example_settings(), kavrel::testing::english());
+    const auto other = convert_file(input, folder.path().string() + "/./export.txt",
+        example_settings(), kavrel::testing::english());
     ASSERT_FALSE(other);
     EXPECT_EQ(other.error().kind, IoError::Kind::same_file);
     EXPECT_EQ(names_in(folder), std::vector<std::string> { "export.txt" });
@@ -72,13 +76,17 @@ TEST(convert_file, failures_name_the_file_and_leave_nothing_behind)
     };
     std::filesystem::create_directory(folder.file("out.txt"));
     const Case cases[] = {
-        { "missing input", folder.file("none.csv"), folder.file("none.txt"), IoError::Kind::open_input },
-        { "folder as input", folder.path().string(), folder.file("x.txt"), IoError::Kind::open_input },
-        { "missing output folder", input, folder.file("no/such/folder.txt"), IoError::Kind::create_output },
+        { "missing input", folder.file("none.csv"), folder.file("none.txt"),
+            IoError::Kind::open_input },
+        { "folder as input", folder.path().string(), folder.file("x.txt"),
+            IoError::Kind::open_input },
+        { "missing output folder", input, folder.file("no/such/folder.txt"),
+            IoError::Kind::create_output },
         { "folder as output", input, folder.file("out.txt"), IoError::Kind::create_output },
     };
     for (const auto& c : cases) {
-        const auto result = convert_file(c.input, c.output, example_settings(), kavrel::testing::english());
+        const auto result
+            = convert_file(c.input, c.output, example_settings(), kavrel::testing::english());
         ASSERT_FALSE(result) << c.what;
         EXPECT_EQ(result.error().kind, c.kind) << c.what;
         EXPECT_NE(describe(result.error()).find(result.error().path), std::string::npos) << c.what;

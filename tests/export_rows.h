@@ -25,15 +25,16 @@ inline std::string export_row(const std::map<int, std::string>& values)
 }
 
 // A record at the default column positions.
-inline std::string payment(const std::string& date, const std::string& name, const std::string& currency,
-    const std::string& gross, const std::string& fee, const std::string& invoice, const std::string& balance)
+inline std::string payment(const std::string& date, const std::string& name,
+    const std::string& currency, const std::string& gross, const std::string& fee,
+    const std::string& invoice, const std::string& balance)
 {
-    return export_row({ { 1, date }, { 4, name }, { 7, currency }, { 8, gross }, { 9, fee }, { 33, invoice },
-        { 36, balance } });
+    return export_row({ { 1, date }, { 4, name }, { 7, currency }, { 8, gross }, { 9, fee },
+        { 33, invoice }, { 36, balance } });
 }
 
-inline const std::string export_header = export_row({ { 1, "Date" }, { 4, "Name" }, { 7, "Currency" }, { 8, "Gross" },
-    { 9, "Fee" }, { 33, "Invoice Number" }, { 36, "Balance" } });
+inline const std::string export_header = export_row({ { 1, "Date" }, { 4, "Name" },
+    { 7, "Currency" }, { 8, "Gross" }, { 9, "Fee" }, { 33, "Invoice Number" }, { 36, "Balance" } });
 
 // Header and records joined with CR LF, the last line ended too.
 inline std::string export_file(std::initializer_list<std::string> records)

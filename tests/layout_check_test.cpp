@@ -49,7 +49,8 @@ TEST(layout_check, short_files_and_missing_files)
 TEST(pre_test, reports_misfits_in_order_and_only_the_fee_warns)
 {
     const ConversionSettings defaults = example_settings();
-    const std::string good = payment("31-01-2015", "Alice", "EUR", "1.234,56", "-0,35", "1", "10,00");
+    const std::string good
+        = payment("31-01-2015", "Alice", "EUR", "1.234,56", "-0,35", "1", "10,00");
     struct Case {
         const char* what;
         std::string record;
@@ -58,18 +59,29 @@ TEST(pre_test, reports_misfits_in_order_and_only_the_fee_warns)
     };
     const Case cases[] = {
         { "fits", good, {}, true },
-        { "USD passes while EUR is chosen", payment("31-01-2015", "A", "USD", "1,00", "0,00", "1", "1,00"), {}, true },
-        { "time of day as date", payment("12:00:00", "A", "EUR", "1,00", "0,00", "1", "1,00"), { Misfit::date }, false },
-        { "one-digit day", payment("1-02-2015", "A", "EUR", "1,00", "0,00", "1", "1,00"), { Misfit::date }, false },
-        { "date 31.01.2015", payment("31.01.2015", "A", "EUR", "1,00", "0,00", "1", "1,00"), {}, true },
-        { "lower-case currency", payment("31-01-2015", "A", "eur", "1,00", "0,00", "1", "1,00"), { Misfit::currency }, false },
-        { "currency and blank", payment("31-01-2015", "A", "EUR ", "1,00", "0,00", "1", "1,00"), { Misfit::currency }, false },
-        { "names as gross", payment("31-01-2015", "A", "EUR", "Alice", "0,00", "1", "1,00"), { Misfit::gross }, false },
-        { "fee not a number", payment("31-01-2015", "A", "EUR", "1,00", "n/a", "1", "1,00"), { Misfit::fee }, true },
-        { "trailing minus balance", payment("31-01-2015", "A", "EUR", "1,00", "0,00", "1", "12,50-"), { Misfit::balance }, false },
-        { "columns beyond the record", "\"31-01-2015\",\"x\"", { Misfit::currency, Misfit::gross, Misfit::fee, Misfit::balance },
+        { "USD passes while EUR is chosen",
+            payment("31-01-2015", "A", "USD", "1,00", "0,00", "1", "1,00"), {}, true },
+        { "time of day as date", payment("12:00:00", "A", "EUR", "1,00", "0,00", "1", "1,00"),
+            { Misfit::date }, false },
+        { "one-digit day", payment("1-02-2015", "A", "EUR", "1,00", "0,00", "1", "1,00"),
+            { Misfit::date }, false },
+        { "date 31.01.2015", payment("31.01.2015", "A", "EUR", "1,00", "0,00", "1", "1,00"), {},
+            true },
+        { "lower-case currency", payment("31-01-2015", "A", "eur", "1,00", "0,00", "1", "1,00"),
+            { Misfit::currency }, false },
+        { "currency and blank", payment("31-01-2015", "A", "EUR ", "1,00", "0,00", "1", "1,00"),
+            { Misfit::currency }, false },
+        { "names as gross", payment("31-01-2015", "A", "EUR", "Alice", "0,00", "1", "1,00"),
+            { Misfit::gross }, false },
+        { "fee not a number", payment("31-01-2015", "A", "EUR", "1,00", "n/a", "1", "1,00"),
+            { Misfit::fee }, true },
+        { "trailing minus balance",
+            payment("31-01-2015", "A", "EUR", "1,00", "0,00", "1", "12,50-"), { Misfit::balance },
             false },
-        { "empty first data line", "", { Misfit::date, Misfit::currency, Misfit::gross, Misfit::fee, Misfit::balance },
+        { "columns beyond the record", "\"31-01-2015\",\"x\"",
+            { Misfit::currency, Misfit::gross, Misfit::fee, Misfit::balance }, false },
+        { "empty first data line", "",
+            { Misfit::date, Misfit::currency, Misfit::gross, Misfit::fee, Misfit::balance },
             false },
     };
     for (const auto& c : cases) {
@@ -86,7 +98,8 @@ TEST(pre_test, messages_keep_the_english_prefix_in_every_language)
 {
     const MessageTexts dutch = message_texts(2, "");
     EXPECT_EQ(misfit_message(Misfit::currency, dutch),
-        "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste kolom in de CSV file");
+        "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste "
+        "kolom in de CSV file");
     const MessageTexts english = message_texts(1, "");
     EXPECT_EQ(misfit_message(Misfit::fee, english),
         "Paypal fee: This column number might not match with the ones in the CSV file");

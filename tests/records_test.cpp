@@ -69,7 +69,8 @@ TEST(csv_reader, records_end_at_any_line_end_outside_quotes)
     const std::string text = "\"a\",\"b\"\r\n\"c\"\r\"d\"\n\"multi\r\nline\",\"e\"\n\r\n\"last\"";
     const std::vector<std::string> expected
         = { "\"a\",\"b\"", "\"c\"", "\"d\"", "\"multi\r\nline\",\"e\"", "", "\"last\"" };
-    for (const std::size_t piece : { std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1) << 20 }) {
+    for (const std::size_t piece :
+        { std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(1) << 20 }) {
         TrickleSource source(text, piece);
         EXPECT_EQ(records_of(source), expected) << "piece " << piece;
     }
@@ -102,7 +103,8 @@ TEST(csv_reader, paypal_line_fills_fields_by_column_and_normalises_amounts)
 {
     ConversionSettings settings = kavrel::testing::example_settings();
     settings.col_balance = settings.col_gross; // two settings may name one column
-    StringSource source(payment("31-03-2023", "Alice, Ltd", "EUR", "1.234,56", "-0,35", "1001", "9,99") + "\r\n");
+    StringSource source(
+        payment("31-03-2023", "Alice, Ltd", "EUR", "1.234,56", "-0,35", "1001", "9,99") + "\r\n");
     RecordReader reader(source);
     CsvRecord record;
     ASSERT_EQ(Paypal_line(reader, settings, record), LineRead::record);
@@ -119,7 +121,8 @@ TEST(csv_reader, paypal_line_fills_fields_by_column_and_normalises_amounts)
 TEST(csv_reader, a_short_record_never_keeps_the_previous_records_values)
 {
     const ConversionSettings settings = kavrel::testing::example_settings();
-    StringSource source(payment("31-03-2023", "Alice", "EUR", "1,00", "0,00", "1001", "9,99") + "\r\n\"01-03-2023\",\"x\"\r\n\r\n");
+    StringSource source(payment("31-03-2023", "Alice", "EUR", "1,00", "0,00", "1001", "9,99")
+        + "\r\n\"01-03-2023\",\"x\"\r\n\r\n");
     RecordReader reader(source);
     CsvRecord record;
     ASSERT_EQ(Paypal_line(reader, settings, record), LineRead::record);
@@ -170,18 +173,22 @@ TEST(csv_reader, block_parser_agrees_with_the_exact_parser)
         for (const bool at_end : { false, true }) {
             detail::RecordFields fast;
             detail::RecordFields exact;
-            const std::size_t fast_taken = detail::find_regular_fields(text.data(), text.size(), at_end, fast);
-            const std::size_t exact_taken = detail::find_fields(text.data(), text.size(), at_end, exact);
+            const std::size_t fast_taken
+                = detail::find_regular_fields(text.data(), text.size(), at_end, fast);
+            const std::size_t exact_taken
+                = detail::find_fields(text.data(), text.size(), at_end, exact);
             if (fast_taken == detail::irregular)
                 continue;
             ++regular;
-            ASSERT_EQ(fast_taken, exact_taken) << ::testing::PrintToString(text) << " at_end " << at_end;
+            ASSERT_EQ(fast_taken, exact_taken)
+                << ::testing::PrintToString(text) << " at_end " << at_end;
             if (exact_taken == detail::incomplete)
                 continue;
             ASSERT_EQ(fast.length, exact.length) << ::testing::PrintToString(text);
             ASSERT_EQ(fast.count, exact.count) << ::testing::PrintToString(text);
             for (std::size_t k = 1; k <= exact.count; ++k)
-                ASSERT_EQ(fast.field(k).raw, exact.field(k).raw) << ::testing::PrintToString(text) << " field " << k;
+                ASSERT_EQ(fast.field(k).raw, exact.field(k).raw)
+                    << ::testing::PrintToString(text) << " field " << k;
         }
     }
     EXPECT_GT(regular, 5000u); // the comparison really ran on many records

@@ -49,20 +49,25 @@ TEST(statement_lines, info_line_in_both_formats)
     record.reference = "7XK2";
     record.type = "Payment";
     record.address = "Street 1";
-    EXPECT_EQ(info_line(record, settings), ":86:/EREF/7XK2/TRTP/Payment/NAME/Alice/ADDR/Street 1/REMI/INVOICE 1001");
+    EXPECT_EQ(info_line(record, settings),
+        ":86:/EREF/7XK2/TRTP/Payment/NAME/Alice/ADDR/Street 1/REMI/INVOICE 1001");
 }
 
 TEST(statement_lines, fee_entry_texts_for_period_and_format)
 {
     ConversionSettings settings = example_settings();
     const MessageTexts english = kavrel::testing::english();
-    EXPECT_EQ(fee_info_line("03", "31-03-2023", settings, english), ":86:Paypal fee month 03 Paypal");
+    EXPECT_EQ(
+        fee_info_line("03", "31-03-2023", settings, english), ":86:Paypal fee month 03 Paypal");
     settings.statement_period = 1;
-    EXPECT_EQ(fee_info_line("01", "01-03-2023", settings, english), ":86:Paypal fee day 01 month 03 Paypal");
+    EXPECT_EQ(fee_info_line("01", "01-03-2023", settings, english),
+        ":86:Paypal fee day 01 month 03 Paypal");
     settings.mt940_format = format_structured;
-    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, english), ":86:/NAME/Paypal/REMI/Paypal fee day 15 month 03");
+    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, english),
+        ":86:/NAME/Paypal/REMI/Paypal fee day 15 month 03");
     settings.statement_period = 0;
-    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, english), ":86:/NAME/Paypal/REMI/Paypal fee month 03");
+    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, english),
+        ":86:/NAME/Paypal/REMI/Paypal fee month 03");
     EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(3, "")),
         ":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03");
 

@@ -40,7 +40,10 @@ std::string read_file(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string data_path(std::string_view name) { return std::string(KAVREL_TEST_DATA) + "/" + std::string(name); }
+std::string data_path(std::string_view name)
+{
+    return std::string(KAVREL_TEST_DATA) + "/" + std::string(name);
+}
 
 std::string data_file(std::string_view name) { return read_file(data_path(name)); }
 

@@ -70,13 +70,15 @@ columns do not fit, 3 output cannot be written, 64 usage error.
         std::vector<std::function<void(ConversionSettings&)>> overrides;
     };
 
-    std::int32_t choice(const std::string& option, const std::string& value, std::string_view first, std::string_view second)
+    std::int32_t choice(const std::string& option, const std::string& value, std::string_view first,
+        std::string_view second)
     {
         if (value == first)
             return 0;
         if (value == second)
             return 1;
-        throw UsageError { option + " takes " + std::string(first) + " or " + std::string(second) + ", not \"" + value + "\"" };
+        throw UsageError { option + " takes " + std::string(first) + " or " + std::string(second)
+            + ", not \"" + value + "\"" };
     }
 
     Request parse(const std::vector<std::string>& args)
@@ -127,9 +129,9 @@ columns do not fit, 3 output cannot be written, 64 usage error.
                 request.layout = true;
                 continue;
             }
-            const bool known = arg == "-o" || arg == "--config" || arg == "--currency" || arg == "--period"
-                || arg == "--format" || arg == "--order" || arg == "--language" || arg == "--account"
-                || column_options.count(arg) || text_options.count(arg);
+            const bool known = arg == "-o" || arg == "--config" || arg == "--currency"
+                || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--language"
+                || arg == "--account" || column_options.count(arg) || text_options.count(arg);
             if (!known)
                 throw UsageError { "unknown option " + arg };
             if (i + 1 >= args.size())
@@ -145,29 +147,39 @@ columns do not fit, 3 output cannot be written, 64 usage error.
                 request.overrides.push_back([value](ConversionSettings& s) {
                     s.currency_code = value;
                     const auto at = std::find(currency_list.begin(), currency_list.end(), value);
-                    s.currency_index = at == currency_list.end() ? -1 : static_cast<std::int32_t>(at - currency_list.begin());
+                    s.currency_index = at == currency_list.end()
+                        ? -1
+                        : static_cast<std::int32_t>(at - currency_list.begin());
                 });
             } else if (arg == "--period") {
                 const std::int32_t period = choice(arg, value, "monthly", "daily");
-                request.overrides.push_back([period](ConversionSettings& s) { s.statement_period = period; });
+                request.overrides.push_back(
+                    [period](ConversionSettings& s) { s.statement_period = period; });
             } else if (arg == "--format") {
                 const std::int32_t format = choice(arg, value, "structured", "unstructured");
-                request.overrides.push_back([format](ConversionSettings& s) { s.mt940_format = format; });
+                request.overrides.push_back(
+                    [format](ConversionSettings& s) { s.mt940_format = format; });
             } else if (arg == "--order") {
                 const std::int32_t order = choice(arg, value, "ascending", "descending");
-                request.overrides.push_back([order](ConversionSettings& s) { s.date_order = order; });
+                request.overrides.push_back(
+                    [order](ConversionSettings& s) { s.date_order = order; });
             } else if (arg == "--language") {
                 const auto language = whole_number(value);
                 if (!language || *language < 1 || *language > language_count)
-                    throw UsageError { "--language takes a number from 1 to 7, not \"" + value + "\"" };
-                request.overrides.push_back([language](ConversionSettings& s) { s.language_index = *language; });
-            } else if (const auto column = column_options.find(arg); column != column_options.end()) {
+                    throw UsageError { "--language takes a number from 1 to 7, not \"" + value
+                        + "\"" };
+                request.overrides.push_back(
+                    [language](ConversionSettings& s) { s.language_index = *language; });
+            } else if (const auto column = column_options.find(arg);
+                       column != column_options.end()) {
                 const auto number = whole_number(value);
                 if (!number)
                     throw UsageError { arg + " takes a column number, not \"" + value + "\"" };
-                request.overrides.push_back([field = column->second, number](ConversionSettings& s) { s.*field = *number; });
+                request.overrides.push_back([field = column->second, number](
+                                                ConversionSettings& s) { s.*field = *number; });
             } else {
-                request.overrides.push_back([field = text_options.at(arg), value](ConversionSettings& s) { s.*field = value; });
+                request.overrides.push_back([field = text_options.at(arg), value](
+                                                ConversionSettings& s) { s.*field = value; });
             }
         }
         return request;
@@ -180,14 +192,15 @@ columns do not fit, 3 output cannot be written, 64 usage error.
         const std::string path = request.config.value_or(config_file_name);
         auto lines = read_config_lines(path);
         if (!lines)
-            throw UsageError { "cannot read the configuration file \"" + path + "\": " + lines.error().reason };
+            throw UsageError { "cannot read the configuration file \"" + path
+                + "\": " + lines.error().reason };
         if (request.config && !*lines)
             throw UsageError { "there is no configuration file \"" + path + "\"" };
         ConversionSettings settings = settings_after_start(*lines);
         for (const auto& apply : request.overrides)
             apply(settings);
-        settings.account_number
-            = normalize_account_number(request.account.value_or(settings.account_number), settings.mt940_format);
+        settings.account_number = normalize_account_number(
+            request.account.value_or(settings.account_number), settings.mt940_format);
         return settings;
     }
 
@@ -195,8 +208,8 @@ columns do not fit, 3 output cannot be written, 64 usage error.
     {
         const std::size_t columns = std::max(rows.header.size(), rows.data.size());
         for (std::size_t k = 0; k < columns; ++k) {
-            out << (k + 1) << '\t' << (k < rows.header.size() ? rows.header[k] : std::string()) << '\t'
-                << (k < rows.data.size() ? rows.data[k] : std::string()) << '\n';
+            out << (k + 1) << '\t' << (k < rows.header.size() ? rows.header[k] : std::string())
+                << '\t' << (k < rows.data.size() ? rows.data[k] : std::string()) << '\n';
         }
     }
 
@@ -220,7 +233,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             throw UsageError { "no input file given" };
         settings = settings_for(request);
     } catch (const UsageError& error) {
-        err << "kavrel-convert: " << error.message << "\nTry 'kavrel-convert --help' for more information.\n";
+        err << "kavrel-convert: " << error.message
+            << "\nTry 'kavrel-convert --help' for more information.\n";
         return exit_usage;
     }
 
@@ -247,7 +261,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!verdict->passed)
         return exit_bad_input;
 
-    const std::string output_file_name = request.output.value_or(output_file_name_for(input_file_name));
+    const std::string output_file_name
+        = request.output.value_or(output_file_name_for(input_file_name));
     const auto result = convert_file(input_file_name, output_file_name, settings, texts);
     if (!result) {
         if (result.error().kind == IoError::Kind::open_input) {
@@ -261,9 +276,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << texts.msg_no_records << '\n';
         return exit_no_records;
     }
-    out << "Converted " << result->records_taken << (result->records_taken == 1 ? " record" : " records")
-        << " into " << result->statements << (result->statements == 1 ? " statement: " : " statements: ")
-        << output_file_name << '\n';
+    out << "Converted " << result->records_taken
+        << (result->records_taken == 1 ? " record" : " records") << " into " << result->statements
+        << (result->statements == 1 ? " statement: " : " statements: ") << output_file_name << '\n';
     return exit_converted;
 }
 

@@ -144,7 +144,8 @@ AmountValue amount_value(std::string_view text)
         } else {
             const long long kept = length + shift;
             if (kept > 0)
-                cents = digits_value(std::string_view(digits).substr(0, static_cast<std::size_t>(kept)));
+                cents = digits_value(
+                    std::string_view(digits).substr(0, static_cast<std::size_t>(kept)));
             if (kept >= 0 && digits[static_cast<std::size_t>(kept)] >= '5')
                 cents += 1; // nearest hundredth
         }

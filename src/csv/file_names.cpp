@@ -9,7 +9,8 @@ std::string output_file_name_for(std::string_view input_file_name)
     constexpr std::string_view extension = "txt";
     std::string output(input_file_name);
     const std::size_t replaced = std::min(output.size(), extension.size());
-    output.replace(output.size() - replaced, replaced, extension.substr(extension.size() - replaced));
+    output.replace(
+        output.size() - replaced, replaced, extension.substr(extension.size() - replaced));
     return output;
 }
 

@@ -43,9 +43,11 @@ PreTestVerdict pre_test(ByteSource& input, const ConversionSettings& settings)
     if (reader.next_raw())
         Paypal_line(reader, settings, record);
 
-    const bool date_fits = record.date.size() >= 3 && (record.date[2] == '-' || record.date[2] == '.');
+    const bool date_fits
+        = record.date.size() >= 3 && (record.date[2] == '-' || record.date[2] == '.');
     const bool currency_fits
-        = std::find(currency_list.begin(), currency_list.end(), record.currency) != currency_list.end();
+        = std::find(currency_list.begin(), currency_list.end(), record.currency)
+        != currency_list.end();
     if (!date_fits)
         verdict.misfits.push_back(Misfit::date);
     if (!currency_fits)
@@ -57,12 +59,13 @@ PreTestVerdict pre_test(ByteSource& input, const ConversionSettings& settings)
     if (!amount_value(record.balance).valid)
         verdict.misfits.push_back(Misfit::balance);
     // A fee that is no number only warns.
-    verdict.passed = std::all_of(
-        verdict.misfits.begin(), verdict.misfits.end(), [](Misfit misfit) { return misfit == Misfit::fee; });
+    verdict.passed = std::all_of(verdict.misfits.begin(), verdict.misfits.end(),
+        [](Misfit misfit) { return misfit == Misfit::fee; });
     return verdict;
 }
 
-Expected<PreTestVerdict> Paypal_line_pre_test(const std::string& input_file_name, const ConversionSettings& settings)
+Expected<PreTestVerdict> Paypal_line_pre_test(
+    const std::string& input_file_name, const ConversionSettings& settings)
 {
     auto input = FileSource::open(input_file_name);
     if (!input)

@@ -12,7 +12,8 @@ namespace {
 
 void CsvRecord::clear()
 {
-    for (std::string* field : { &date, &name, &currency, &gross, &fee, &invoice, &balance, &address, &reference, &type })
+    for (std::string* field :
+        { &date, &name, &currency, &gross, &fee, &invoice, &balance, &address, &reference, &type })
         field->clear();
 }
 
@@ -79,7 +80,8 @@ std::vector<std::string> split_fields(std::string_view record)
 {
     std::vector<std::string> fields;
     std::string scratch;
-    for_each_field(record, scratch, [&](std::size_t, std::string_view field) { fields.emplace_back(field); });
+    for_each_field(
+        record, scratch, [&](std::size_t, std::string_view field) { fields.emplace_back(field); });
     return fields;
 }
 
@@ -90,8 +92,8 @@ namespace {
     public:
         ColumnPlan(const ConversionSettings& settings, CsvRecord& record)
             : columns_(column_values(settings))
-            , targets_ { &record.date, &record.name, &record.currency, &record.gross, &record.fee, &record.invoice,
-                &record.balance, &record.address, &record.reference, &record.type }
+            , targets_ { &record.date, &record.name, &record.currency, &record.gross, &record.fee,
+                &record.invoice, &record.balance, &record.address, &record.reference, &record.type }
         {
         }
 

@@ -60,11 +60,13 @@ std::vector<std::string> split_fields(std::string_view record);
 
 // Calls visit(k, field) for each field k (from 1) of a raw record. field is the field's text
 // without its quotes; a view into record when nothing needed unescaping, else into scratch.
-template <class Visit> void for_each_field(std::string_view record, std::string& scratch, Visit&& visit);
+template <class Visit>
+void for_each_field(std::string_view record, std::string& scratch, Visit&& visit);
 
 // Assigns the fields to record by the column settings; a field whose column is 0 or beyond
 // the record is left empty. record is cleared first.
-void fill_record(std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record);
+void fill_record(
+    std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record);
 
 enum class LineRead { record, empty, end };
 
@@ -73,4 +75,3 @@ enum class LineRead { record, empty, end };
 LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record);
 
 } // namespace kavrel
-

@@ -46,8 +46,8 @@ inline const char* find_separator(const char* p, const char* end)
     const __m128i lf = _mm_set1_epi8('\n');
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(
-            _mm_cmpeq_epi8(bytes, comma), _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
         const int mask = _mm_movemask_epi8(hits);
         if (mask)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
@@ -98,7 +98,8 @@ struct RawField {
 // bytes end inside the record and more may follow (at_end false). end_of_record receives the
 // length of the record without its line end.
 template <class Visit>
-std::size_t parse_record(const char* data, std::size_t size, bool at_end, std::size_t& end_of_record, Visit&& visit)
+std::size_t parse_record(
+    const char* data, std::size_t size, bool at_end, std::size_t& end_of_record, Visit&& visit)
 {
     const char* const end = data + size;
     const char* position = data;
@@ -113,7 +114,8 @@ std::size_t parse_record(const char* data, std::size_t size, bool at_end, std::s
                 if (quote == end) {
                     if (!at_end)
                         return incomplete;
-                    field.plain_text = std::string_view(text_start, static_cast<std::size_t>(end - text_start));
+                    field.plain_text
+                        = std::string_view(text_start, static_cast<std::size_t>(end - text_start));
                     position = end;
                     break;
                 }
@@ -124,7 +126,8 @@ std::size_t parse_record(const char* data, std::size_t size, bool at_end, std::s
                     scan = quote + 2;
                     continue;
                 }
-                field.plain_text = std::string_view(text_start, static_cast<std::size_t>(quote - text_start));
+                field.plain_text
+                    = std::string_view(text_start, static_cast<std::size_t>(quote - text_start));
                 position = quote + 1;
                 break;
             }
@@ -138,7 +141,8 @@ std::size_t parse_record(const char* data, std::size_t size, bool at_end, std::s
             const char* separator = find_separator(position, end);
             if (separator == end && !at_end)
                 return incomplete;
-            field.plain_text = std::string_view(position, static_cast<std::size_t>(separator - position));
+            field.plain_text
+                = std::string_view(position, static_cast<std::size_t>(separator - position));
             position = separator;
         }
         field.raw = std::string_view(field_start, static_cast<std::size_t>(position - field_start));
@@ -161,7 +165,6 @@ std::size_t parse_record(const char* data, std::size_t size, bool at_end, std::s
     }
 }
 
-
 // Quotes, commas and line-end bytes (CR, LF) of 64 bytes as bit masks, bit i for byte i.
 struct BlockMasks {
     std::uint64_t quote = 0;
@@ -179,8 +182,10 @@ inline BlockMasks classify(const char* p)
     const __m128i lf = _mm_set1_epi8('\n');
     for (int part = 0; part < 4; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        const auto quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-        const auto commas = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+        const auto quotes
+            = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const auto commas
+            = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
         const auto line_ends = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
         masks.quote |= std::uint64_t(quotes) << (16 * part);
@@ -216,7 +221,8 @@ inline RawField raw_field(std::string_view raw)
 {
     RawField field { raw, true, raw };
     if (!raw.empty() && raw.front() == '"') {
-        const std::string_view inner = raw.size() >= 2 ? raw.substr(1, raw.size() - 2) : std::string_view();
+        const std::string_view inner
+            = raw.size() >= 2 ? raw.substr(1, raw.size() - 2) : std::string_view();
         if (raw.size() >= 2 && raw.back() == '"' && inner.find('"') == std::string_view::npos)
             field.plain_text = inner;
         else
@@ -255,7 +261,8 @@ struct RecordFields {
 };
 
 // Finds the fields of one record with parse_record.
-inline std::size_t find_fields(const char* data, std::size_t size, bool at_end, RecordFields& fields)
+inline std::size_t find_fields(
+    const char* data, std::size_t size, bool at_end, RecordFields& fields)
 {
     fields.clear(data);
     const std::size_t taken
@@ -270,12 +277,13 @@ inline std::size_t find_fields(const char* data, std::size_t size, bool at_end, 
 // closing quote, as the second of a doubled quote), where both readings agree. Works on 64
 // bytes at a time. Gives `irregular` when a quote opens anywhere else; find_fields then parses
 // the record exactly.
-inline std::size_t find_regular_fields(const char* data, std::size_t size, bool at_end, RecordFields& fields)
+inline std::size_t find_regular_fields(
+    const char* data, std::size_t size, bool at_end, RecordFields& fields)
 {
     fields.clear(data);
-    bool inside = false;         // inside quotes where the block starts
+    bool inside = false; // inside quotes where the block starts
     bool after_separator = true; // the byte before the block is a separator, or the record starts
-    bool after_closer = false;   // the byte before the block is a closing quote
+    bool after_closer = false; // the byte before the block is a closing quote
     alignas(16) char last_block[64];
     for (std::size_t block = 0; block < size; block += 64) {
         const std::size_t length = std::min<std::size_t>(64, size - block);
@@ -287,7 +295,8 @@ inline std::size_t find_regular_fields(const char* data, std::size_t size, bool 
         }
         const BlockMasks masks = classify(bytes);
         fields.reserve_block();
-        const std::uint64_t valid = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
+        const std::uint64_t valid
+            = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
         const std::uint64_t in_quotes = prefix_xor(masks.quote) ^ (inside ? ~std::uint64_t(0) : 0);
         const std::uint64_t openers = masks.quote & in_quotes;
         const std::uint64_t closers = masks.quote & ~in_quotes;
@@ -338,11 +347,12 @@ inline std::size_t find_regular_fields(const char* data, std::size_t size, bool 
 
 namespace kavrel {
 
-template <class Visit> void for_each_field(std::string_view record, std::string& scratch, Visit&& visit)
+template <class Visit>
+void for_each_field(std::string_view record, std::string& scratch, Visit&& visit)
 {
     std::size_t end_of_record = 0;
-    detail::parse_record(
-        record.data(), record.size(), true, end_of_record, [&](std::size_t k, const detail::RawField& field) {
+    detail::parse_record(record.data(), record.size(), true, end_of_record,
+        [&](std::size_t k, const detail::RawField& field) {
             if (field.plain) {
                 visit(k, field.plain_text);
             } else {

@@ -22,7 +22,8 @@ namespace {
 
 } // namespace
 
-AtomicFile::AtomicFile(std::string target, std::string temporary, int descriptor, Durability durability)
+AtomicFile::AtomicFile(
+    std::string target, std::string temporary, int descriptor, Durability durability)
     : target_(std::move(target))
     , temporary_(std::move(temporary))
     , descriptor_(descriptor)
@@ -30,7 +31,8 @@ AtomicFile::AtomicFile(std::string target, std::string temporary, int descriptor
 {
 }
 
-Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(const std::string& target, Durability durability)
+Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
+    const std::string& target, Durability durability)
 {
     if (target.empty())
         return IoError { IoError::Kind::create_output, target, error_text(ENOENT) };
@@ -42,7 +44,8 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(const std::string& targ
     if (descriptor < 0)
         return IoError { IoError::Kind::create_output, target, error_text(errno) };
     fchmod(descriptor, default_file_mode());
-    return std::unique_ptr<AtomicFile>(new AtomicFile(target, std::move(temporary), descriptor, durability));
+    return std::unique_ptr<AtomicFile>(
+        new AtomicFile(target, std::move(temporary), descriptor, durability));
 }
 
 AtomicFile::~AtomicFile()

@@ -31,12 +31,14 @@ namespace {
         bool failed() const { return failed_; }
 
         // The bytes [offset, offset + length), clamped to the file; valid until the next call.
-        std::string_view bytes(std::uint64_t offset, std::size_t length, bool walking_backwards = false)
+        std::string_view bytes(
+            std::uint64_t offset, std::size_t length, bool walking_backwards = false)
         {
             offset = std::min(offset, size_);
             length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
             if (offset >= window_start_ && offset + length <= window_start_ + window_.size())
-                return std::string_view(window_).substr(static_cast<std::size_t>(offset - window_start_), length);
+                return std::string_view(window_).substr(
+                    static_cast<std::size_t>(offset - window_start_), length);
             if (length > window_size) {
                 large_.resize(length);
                 load(offset, large_);
@@ -46,22 +48,27 @@ namespace {
             if (walking_backwards)
                 start = offset + length > window_size ? offset + length - window_size : 0;
             window_start_ = start;
-            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, size_ - start)));
+            window_.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(window_size, size_ - start)));
             load(start, window_);
-            return std::string_view(window_).substr(static_cast<std::size_t>(offset - window_start_), length);
+            return std::string_view(window_).substr(
+                static_cast<std::size_t>(offset - window_start_), length);
         }
 
-        // The cached bytes from offset on (a new window when offset lies outside); empty at the end.
+        // The cached bytes from offset on (a new window when offset lies outside); empty at the
+        // end.
         std::string_view from(std::uint64_t offset)
         {
             if (offset >= size_)
                 return {};
             if (offset < window_start_ || offset >= window_start_ + window_.size()) {
                 window_start_ = offset;
-                window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(window_size, size_ - offset)));
+                window_.resize(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(window_size, size_ - offset)));
                 load(offset, window_);
             }
-            return std::string_view(window_).substr(static_cast<std::size_t>(offset - window_start_));
+            return std::string_view(window_).substr(
+                static_cast<std::size_t>(offset - window_start_));
         }
 
     private:
@@ -120,7 +127,8 @@ namespace {
                     offset_ += piece.size();
                     continue;
                 }
-                offset_ += static_cast<std::uint64_t>(static_cast<const char*>(cr) - piece.data()) + 1;
+                offset_
+                    += static_cast<std::uint64_t>(static_cast<const char*>(cr) - piece.data()) + 1;
                 const std::string_view after = file_.bytes(offset_, 1);
                 if (!after.empty() && after[0] == '\n')
                     ++offset_;
@@ -134,10 +142,13 @@ namespace {
     };
 
     // The text of a line: its bytes without the line end.
-    std::string_view line_text(FileWindow& file, const LineSpan& span, bool walking_backwards = false)
+    std::string_view line_text(
+        FileWindow& file, const LineSpan& span, bool walking_backwards = false)
     {
-        std::string_view bytes = file.bytes(span.start, static_cast<std::size_t>(span.next - span.start), walking_backwards);
-        if (!bytes.empty() && bytes.back() == '\n' && bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r')
+        std::string_view bytes = file.bytes(
+            span.start, static_cast<std::size_t>(span.next - span.start), walking_backwards);
+        if (!bytes.empty() && bytes.back() == '\n' && bytes.size() >= 2
+            && bytes[bytes.size() - 2] == '\r')
             bytes.remove_suffix(2);
         else if (!bytes.empty() && bytes.back() == '\r')
             bytes.remove_suffix(1);
@@ -190,7 +201,8 @@ namespace {
             for (std::uint64_t n = c; n <= c + 3; ++n)
                 write_line(n);
             // The entries in reverse, each pair still :61: before :86:.
-            for (auto k = static_cast<std::int64_t>(end) - 2; k >= static_cast<std::int64_t>(c) + 4; k -= 2) {
+            for (auto k = static_cast<std::int64_t>(end) - 2; k >= static_cast<std::int64_t>(c) + 4;
+                 k -= 2) {
                 write_line(static_cast<std::uint64_t>(k));
                 write_line(static_cast<std::uint64_t>(k) + 1);
             }

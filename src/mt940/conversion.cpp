@@ -27,7 +27,8 @@ namespace {
 
         bool empty() const { return memory_.empty() && spilled_ == 0; }
         // Adds the record's two lines; type_code receives the code its :61: line chose.
-        void add(const CsvRecord& record, const ConversionSettings& settings, std::string_view& type_code)
+        void add(const CsvRecord& record, const ConversionSettings& settings,
+            std::string_view& type_code)
         {
             std::size_t start = memory_.size();
             append_record_line(memory_, record, settings, type_code);
@@ -46,7 +47,8 @@ namespace {
                 std::string piece(1 << 20, '\0');
                 std::size_t left = spilled_;
                 while (left > 0) {
-                    const std::size_t count = std::fread(piece.data(), 1, std::min(left, piece.size()), spill_);
+                    const std::size_t count
+                        = std::fread(piece.data(), 1, std::min(left, piece.size()), spill_);
                     if (count == 0) {
                         error_number_ = EIO;
                         break;
@@ -68,7 +70,8 @@ namespace {
         {
             if (!spill_)
                 spill_ = std::tmpfile();
-            if (!spill_ || std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size()) {
+            if (!spill_
+                || std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size()) {
                 if (!error_number_)
                     error_number_ = errno ? errno : EIO;
                 return; // keep the entries in memory rather than lose them
@@ -85,8 +88,8 @@ namespace {
 
 } // namespace
 
-Expected<ConversionResult> Conversie(
-    ByteSource& input, ByteSink& output, const ConversionSettings& settings, const MessageTexts& texts)
+Expected<ConversionResult> Conversie(ByteSource& input, ByteSink& output,
+    const ConversionSettings& settings, const MessageTexts& texts)
 {
     ConversionResult result;
     RecordReader reader(input);

@@ -18,7 +18,7 @@ struct ConversionResult {
 // One pass over a PayPal CSV export, newest record first: keeps the records of
 // settings.currency_code, groups them into monthly or daily statements and writes the MT940
 // lines to output, newest statement first. A read failure gives an IoError of kind read.
-Expected<ConversionResult> Conversie(ByteSource& input, ByteSink& output, const ConversionSettings& settings,
-    const MessageTexts& texts);
+Expected<ConversionResult> Conversie(ByteSource& input, ByteSink& output,
+    const ConversionSettings& settings, const MessageTexts& texts);
 
 } // namespace kavrel

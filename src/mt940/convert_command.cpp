@@ -8,8 +8,9 @@
 
 namespace kavrel {
 
-Expected<ConversionResult> convert_file(const std::string& input_file_name, const std::string& output_file_name,
-    const ConversionSettings& settings, const MessageTexts& texts)
+Expected<ConversionResult> convert_file(const std::string& input_file_name,
+    const std::string& output_file_name, const ConversionSettings& settings,
+    const MessageTexts& texts)
 {
     auto input = FileSource::open(input_file_name);
     if (!input)
@@ -24,7 +25,8 @@ Expected<ConversionResult> convert_file(const std::string& input_file_name, cons
     auto result = Conversie(**input, **converted, settings, texts);
     if (!result)
         return IoError { result.error().kind,
-            result.error().kind == IoError::Kind::read ? input_file_name : output_file_name, result.error().reason };
+            result.error().kind == IoError::Kind::read ? input_file_name : output_file_name,
+            result.error().reason };
     if ((*converted)->failed())
         return IoError { IoError::Kind::write, output_file_name, error_text(EIO) };
     if (settings.date_order != 0) {
@@ -55,7 +57,8 @@ std::string describe(const IoError& error)
     case IoError::Kind::write:
         return "Unable to write file \"" + error.path + "\": " + error.reason;
     case IoError::Kind::same_file:
-        return "Unable to create file \"" + error.path + "\": it is the input file itself, which would be destroyed";
+        return "Unable to create file \"" + error.path
+            + "\": it is the input file itself, which would be destroyed";
     }
     return error.reason;
 }

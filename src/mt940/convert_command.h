@@ -13,8 +13,9 @@ namespace kavrel {
 // in ascending order, replacing the output file only when everything succeeded. Errors:
 // open_input (the CSV file cannot be opened), same_file (the output would overwrite the input),
 // create_output, read, write.
-Expected<ConversionResult> convert_file(const std::string& input_file_name, const std::string& output_file_name,
-    const ConversionSettings& settings, const MessageTexts& texts);
+Expected<ConversionResult> convert_file(const std::string& input_file_name,
+    const std::string& output_file_name, const ConversionSettings& settings,
+    const MessageTexts& texts);
 
 // An English sentence for an error, naming the file: what the platform would report.
 std::string describe(const IoError& error);

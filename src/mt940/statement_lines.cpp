@@ -15,7 +15,8 @@ namespace {
         return text.substr(first - 1, count);
     }
 
-    std::string balance_line(std::string_view tag, Cents balance, std::string_view date, const ConversionSettings& settings)
+    std::string balance_line(std::string_view tag, Cents balance, std::string_view date,
+        const ConversionSettings& settings)
     {
         std::string line(tag);
         line += dc_mark(balance);
@@ -86,22 +87,30 @@ std::string period_key(std::string_view date, std::int32_t statement_period)
     return std::string(statement_period == 0 ? characters(date, 4, 2) : characters(date, 1, 2));
 }
 
-std::string statement_reference_line(std::string_view date) { return ":20:940A" + mt940_date(date); }
+std::string statement_reference_line(std::string_view date)
+{
+    return ":20:940A" + mt940_date(date);
+}
 
-std::string account_line(const ConversionSettings& settings) { return ":25:" + settings.account_number; }
+std::string account_line(const ConversionSettings& settings)
+{
+    return ":25:" + settings.account_number;
+}
 
-std::string opening_balance_line(Cents balance, std::string_view date, const ConversionSettings& settings)
+std::string opening_balance_line(
+    Cents balance, std::string_view date, const ConversionSettings& settings)
 {
     return balance_line(":60F:", balance, date, settings);
 }
 
-std::string closing_balance_line(Cents balance, std::string_view date, const ConversionSettings& settings)
+std::string closing_balance_line(
+    Cents balance, std::string_view date, const ConversionSettings& settings)
 {
     return balance_line(":62F:", balance, date, settings);
 }
 
-void append_record_line(
-    std::string& out, const CsvRecord& record, const ConversionSettings& settings, std::string_view& type_code)
+void append_record_line(std::string& out, const CsvRecord& record,
+    const ConversionSettings& settings, std::string_view& type_code)
 {
     const bool debit = !record.gross.empty() && record.gross.front() == '-';
     type_code = debit ? settings.sepa_code_debit : settings.sepa_code_credit;
@@ -112,7 +121,8 @@ void append_record_line(
     out += type_code;
 }
 
-std::string record_line(const CsvRecord& record, const ConversionSettings& settings, std::string& type_code)
+std::string record_line(
+    const CsvRecord& record, const ConversionSettings& settings, std::string& type_code)
 {
     std::string line;
     std::string_view code;
@@ -124,17 +134,20 @@ std::string record_line(const CsvRecord& record, const ConversionSettings& setti
 void append_info_line(std::string& out, const CsvRecord& record, const ConversionSettings& settings)
 {
     if (settings.mt940_format == format_structured) {
-        for (const std::string_view piece : { std::string_view(":86:/EREF/"), std::string_view(record.reference),
-                 std::string_view("/TRTP/"), std::string_view(record.type), std::string_view("/NAME/"),
-                 std::string_view(record.name), std::string_view("/ADDR/"), std::string_view(record.address),
-                 std::string_view("/REMI/"), std::string_view(settings.invoice_prefix), std::string_view(" "),
-                 std::string_view(record.invoice) })
+        for (const std::string_view piece :
+            { std::string_view(":86:/EREF/"), std::string_view(record.reference),
+                std::string_view("/TRTP/"), std::string_view(record.type),
+                std::string_view("/NAME/"), std::string_view(record.name),
+                std::string_view("/ADDR/"), std::string_view(record.address),
+                std::string_view("/REMI/"), std::string_view(settings.invoice_prefix),
+                std::string_view(" "), std::string_view(record.invoice) })
             out += piece;
         return;
     }
-    for (const std::string_view piece : { std::string_view(":86:"), std::string_view(settings.invoice_prefix),
-             std::string_view(" "), std::string_view(record.invoice), std::string_view("    "),
-             std::string_view(record.name) })
+    for (const std::string_view piece :
+        { std::string_view(":86:"), std::string_view(settings.invoice_prefix),
+            std::string_view(" "), std::string_view(record.invoice), std::string_view("    "),
+            std::string_view(record.name) })
         out += piece;
 }
 
@@ -145,7 +158,8 @@ std::string info_line(const CsvRecord& record, const ConversionSettings& setting
     return line;
 }
 
-std::string fee_record_line(std::string_view statement_date, Cents fee_total, std::string_view type_code)
+std::string fee_record_line(
+    std::string_view statement_date, Cents fee_total, std::string_view type_code)
 {
     std::string line = ":61:" + mt940_date(statement_date);
     line += dc_mark(fee_total);
@@ -185,7 +199,8 @@ void finish_line(std::string& out, std::size_t line_start)
 {
     // Line breaks are rare: look for either with memchr before touching anything.
     const std::size_t length = out.size() - line_start;
-    if (std::memchr(out.data() + line_start, '\r', length) || std::memchr(out.data() + line_start, '\n', length)) {
+    if (std::memchr(out.data() + line_start, '\r', length)
+        || std::memchr(out.data() + line_start, '\n', length)) {
         for (std::size_t at = line_start; at < out.size(); ++at)
             if (out[at] == '\r' || out[at] == '\n')
                 out[at] = ' ';

@@ -29,15 +29,19 @@ inline constexpr std::string_view last_line = "-XXX";
 std::string statement_reference_line(std::string_view date);
 std::string account_line(const ConversionSettings& settings);
 inline constexpr std::string_view statement_number_line = ":28C:00000/00";
-std::string opening_balance_line(Cents balance, std::string_view date, const ConversionSettings& settings);
-std::string closing_balance_line(Cents balance, std::string_view date, const ConversionSettings& settings);
+std::string opening_balance_line(
+    Cents balance, std::string_view date, const ConversionSettings& settings);
+std::string closing_balance_line(
+    Cents balance, std::string_view date, const ConversionSettings& settings);
 
 // The :61: line of a record; type_code receives the SEPA code it chose.
-std::string record_line(const CsvRecord& record, const ConversionSettings& settings, std::string& type_code);
+std::string record_line(
+    const CsvRecord& record, const ConversionSettings& settings, std::string& type_code);
 // The :86: line of a record, structured for format 0 and unstructured for any other format.
 std::string info_line(const CsvRecord& record, const ConversionSettings& settings);
 
-std::string fee_record_line(std::string_view statement_date, Cents fee_total, std::string_view type_code);
+std::string fee_record_line(
+    std::string_view statement_date, Cents fee_total, std::string_view type_code);
 std::string fee_info_line(std::string_view statement_key, std::string_view statement_date,
     const ConversionSettings& settings, const MessageTexts& texts);
 
@@ -48,10 +52,12 @@ std::string mt940_text(std::string_view text);
 void append_amount(std::string& out, Cents value);
 void append_mt940_date(std::string& out, std::string_view date);
 // type_code receives the SEPA code the line chose (a view of the settings' text).
-void append_record_line(
-    std::string& out, const CsvRecord& record, const ConversionSettings& settings, std::string_view& type_code);
-void append_info_line(std::string& out, const CsvRecord& record, const ConversionSettings& settings);
-// Ends the line that starts at line_start in out: line breaks inside it become blanks, CR LF follows.
+void append_record_line(std::string& out, const CsvRecord& record,
+    const ConversionSettings& settings, std::string_view& type_code);
+void append_info_line(
+    std::string& out, const CsvRecord& record, const ConversionSettings& settings);
+// Ends the line that starts at line_start in out: line breaks inside it become blanks, CR LF
+// follows.
 void finish_line(std::string& out, std::size_t line_start);
 
 } // namespace kavrel

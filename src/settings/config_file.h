@@ -30,7 +30,8 @@ Status write_config(const std::string& path, const ConfigLines& lines);
 
 // Where a drop-down box ends up when a stored position is applied to it: a position inside
 // the list chooses that entry, -1 chooses none, anything else leaves the designed entry.
-std::int32_t box_position_after_load(std::int32_t stored, std::int32_t list_size, std::int32_t designed);
+std::int32_t box_position_after_load(
+    std::int32_t stored, std::int32_t list_size, std::int32_t designed);
 
 // The settings in effect once the window has started with these lines (nullopt: no file), after
 // the stored language and format were applied: what the column boxes, the currency box and the

@@ -24,9 +24,9 @@ struct ConversionSettings {
     std::string account_number;
     std::string currency_code;
     std::int32_t currency_index = 0;
-    std::int32_t mt940_format = 0;     // 0 structured, 1 unstructured, -1 none chosen
+    std::int32_t mt940_format = 0; // 0 structured, 1 unstructured, -1 none chosen
     std::int32_t statement_period = 0; // 0 monthly, anything else daily
-    std::int32_t date_order = 0;       // 0 ascending, 1 descending, -1 none chosen
+    std::int32_t date_order = 0; // 0 ascending, 1 descending, -1 none chosen
     std::string sepa_code_credit;
     std::string sepa_code_debit;
     std::string invoice_prefix;
