@@ -238,7 +238,7 @@ namespace {
             { 13, "0", &S::col_type, 0 },
             { 9, "16", &S::currency_index, 16 },
             { 9, "-1", &S::currency_index, -1 },
-            { 9, "17", &S::currency_index, 17 },
+            { 9, "17", &S::currency_index, 4 },
             { 9, "GBP", &S::currency_index, 0 },
             { 10, "1", &S::statement_period, 1 },
             { 10, "5", &S::statement_period, 5 },

@@ -171,11 +171,12 @@ ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
         *columns[field]
             = column_after_load(line[column_line_indices[field]], default_columns[field]);
 
-    settings.currency_index = column_from_text(line[8]);
-    const std::int32_t currency_position = box_position_after_load(settings.currency_index,
+    // Code and position both come from the box, so a stored position outside the list reads as
+    // the box's designed entry rather than leaving a position that names no code.
+    settings.currency_index = box_position_after_load(column_from_text(line[8]),
         static_cast<std::int32_t>(currency_list.size()), default_currency_index);
-    if (currency_position >= 0)
-        settings.currency_code = currency_list[static_cast<std::size_t>(currency_position)];
+    if (settings.currency_index >= 0)
+        settings.currency_code = currency_list[static_cast<std::size_t>(settings.currency_index)];
 
     settings.statement_period = whole_number(line[9]).value_or(designed_statement_period);
     settings.mt940_format = choice_after_load(line[13], format_unstructured);

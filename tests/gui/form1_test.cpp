@@ -360,11 +360,6 @@ void Form1Test::start_matches_the_library_model()
     RecordingServices services;
     TForm1 window(services, site);
     const ConversionSettings in_effect = window.settings_in_effect();
-    QEXPECT_FAIL("currency outside the list",
-        "the library's model keeps the stored 99 as currency_index; the box, and so the file "
-        "written at close, "
-        "hold its designed entry 4",
-        Continue);
     QCOMPARE(as_list(config_lines(in_effect)), as_list(config_lines(model)));
     QCOMPARE(qt(in_effect.currency_code), qt(model.currency_code));
     QCOMPARE(in_effect.mt940_format, model.mt940_format);
