@@ -188,3 +188,49 @@ TEST_F(cli, layout_prints_number_title_and_first_value)
     EXPECT_EQ(result.out, "1\tDate\t31-01-2015\n2\t Name\tA, B\n3\t\"Cur\"\tEUR\n");
     EXPECT_EQ(run({ "--layout", folder_.file("missing.csv") }).status, 2);
 }
+
+TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
+{
+    const std::string after_date = "Currency: " + column_mismatch + "\nGross: " + column_mismatch
+        + "\nPaypal fee: " + column_mismatch + "\nBalance: " + column_mismatch + "\n";
+    const std::string all_misfits = "Date: " + column_mismatch + "\n" + after_date;
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 7919) % 256);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const std::string& err;
+    };
+    const Case cases[] = {
+        { "empty file", "", all_misfits },
+        { "header only", kavrel::testing::export_header + "\r\n", all_misfits },
+        { "random binary", binary, all_misfits },
+        { "NUL bytes", std::string("h\r\n\"31-01-2015\0\",\"x\"\r\n", 22) + std::string(100, '\0'),
+            after_date },
+        { "unterminated quote", kavrel::testing::export_header + "\r\n\"31-01-2015\",\"A\r\n\r\n",
+            after_date },
+        { "a 30 MB line",
+            kavrel::testing::export_header + "\r\n\"" + std::string(30 << 20, 'x') + "\"\r\n",
+            all_misfits },
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder_.write("bad.csv", c.bytes);
+        const CliRun result = run({ path });
+        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_EQ(result.err, c.err) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder_.file("bad.txt"))) << c.what;
+    }
+
+    // Bytes that are no UTF-8 pass through unchanged.
+    const std::string latin1 = kavrel::testing::export_file({ kavrel::testing::payment(
+        "31-01-2015", "M\xFCller", "EUR", "1,00", "0,00", "7", "1,00") });
+    const CliRun converted = run({ folder_.write("latin1.csv", latin1) });
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_NE(read_file(folder_.file("latin1.txt")).find(":86:Factuur nr. 7    M\xFCller\r\n"),
+        std::string::npos);
+
+    EXPECT_EQ(run({ folder_.path().string() }).status, 2); // a folder as input
+    std::filesystem::create_directory(folder_.file("out.txt"));
+    EXPECT_EQ(run({ "-o", folder_.file("out.txt"), input_ }).status, 3); // a folder as output
+}

@@ -1,4 +1,5 @@
 #include "export_rows.h"
+#include "io/atomic_file.h"
 #include "mt940/convert_command.h"
 #include "test_files.h"
 
@@ -93,4 +94,25 @@ TEST(convert_file, failures_name_the_file_and_leave_nothing_behind)
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("out.txt")));
     EXPECT_EQ(names_in(folder), (std::vector<std::string> { "export.csv", "out.txt" }));
+}
+
+TEST(atomic_file, an_uncommitted_file_leaves_the_target_as_it_was)
+{
+    const TempDir folder;
+    const std::string target = folder.write("statement.txt", "earlier\r\n");
+    {
+        auto file = AtomicFile::create(target);
+        ASSERT_TRUE(file);
+        (*file)->write("half of a new statement");
+        EXPECT_EQ(read_file((*file)->temporary_path()), "half of a new statement");
+    } // abandoned, as when a conversion fails half-way
+    EXPECT_EQ(read_file(target), "earlier\r\n");
+    EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
+
+    auto file = AtomicFile::create(target, AtomicFile::Durability::rebuildable);
+    ASSERT_TRUE(file);
+    (*file)->write("new\r\n");
+    ASSERT_TRUE((*file)->commit());
+    EXPECT_EQ(read_file(target), "new\r\n");
+    EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
 }
