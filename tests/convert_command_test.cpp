@@ -109,10 +109,15 @@ TEST(atomic_file, an_uncommitted_file_leaves_the_target_as_it_was)
     EXPECT_EQ(read_file(target), "earlier\r\n");
     EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
 
+    namespace fs = std::filesystem;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     auto file = AtomicFile::create(target, AtomicFile::Durability::rebuildable);
     ASSERT_TRUE(file);
     (*file)->write("new\r\n");
     ASSERT_TRUE((*file)->commit());
     EXPECT_EQ(read_file(target), "new\r\n");
+    // The replaced file keeps the permissions its owner gave it.
+    EXPECT_EQ(fs::status(target).permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
 }

@@ -37,13 +37,18 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
     if (target.empty())
         return IoError { IoError::Kind::create_output, target, error_text(ENOENT) };
     struct stat status { };
-    if (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    const bool exists = stat(target.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
         return IoError { IoError::Kind::create_output, target, error_text(EISDIR) };
+    // Renaming would replace a file its owner made read-only; writing it in place would fail.
+    if (exists && access(target.c_str(), W_OK) != 0)
+        return IoError { IoError::Kind::create_output, target, error_text(errno) };
     std::string temporary = target + ".tmp-XXXXXX";
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return IoError { IoError::Kind::create_output, target, error_text(errno) };
-    fchmod(descriptor, default_file_mode());
+    // A replaced file keeps its permissions.
+    fchmod(descriptor, exists ? static_cast<mode_t>(status.st_mode & 07777) : default_file_mode());
     return std::unique_ptr<AtomicFile>(
         new AtomicFile(target, std::move(temporary), descriptor, durability));
 }
