@@ -1,6 +1,6 @@
-#include "csv/lines.h"
 #include "csv/records.h"
 #include "export_rows.h"
+#include "io/read_line.h"
 
 #include <gtest/gtest.h>
 
@@ -143,19 +143,17 @@ TEST(csv_reader, a_short_record_never_keeps_the_previous_records_values)
     EXPECT_EQ(record.name, "");
 }
 
-TEST(line_reader, cr_lf_and_lone_cr_end_lines_lone_lf_does_not)
+TEST(read_line, cr_lf_and_lone_cr_end_lines_lone_lf_does_not)
 {
-    for (const std::size_t piece : { std::size_t(1), std::size_t(1) << 20 }) {
-        TrickleSource source("one\r\ntwo\rthree\nstill three\r\nlast", piece);
-        LineReader reader(source);
-        EXPECT_EQ(reader.read_line(), "one");
-        EXPECT_EQ(reader.read_line(), "two");
-        EXPECT_EQ(reader.read_line(), "three\nstill three");
-        EXPECT_FALSE(reader.at_end());
-        EXPECT_EQ(reader.read_line(), "last");
-        EXPECT_TRUE(reader.at_end());
-        EXPECT_EQ(reader.read_line(), "");
-    }
+    const std::string_view text = "one\r\ntwo\rthree\nstill three\r\n\r\nlast";
+    std::size_t position = 0;
+    for (const std::string_view line : { "one", "two", "three\nstill three", "", "last" })
+        EXPECT_EQ(read_line(text, position), line);
+    EXPECT_EQ(position, text.size());
+    EXPECT_EQ(read_line(text, position), "");
+    std::size_t at_cr = 0;
+    EXPECT_EQ(read_line("a\r", at_cr), "a");
+    EXPECT_EQ(at_cr, 2u);
 }
 
 TEST(csv_reader, block_parser_agrees_with_the_exact_parser)

@@ -2,6 +2,7 @@
 
 #include "io/atomic_file.h"
 #include "io/byte_stream.h"
+#include "io/read_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,6 @@ namespace kavrel {
 namespace {
 
     constexpr char carriage_return = '\r';
-    constexpr char line_feed = '\n';
     constexpr std::int32_t column_list_size = 50;
     constexpr std::int32_t two_entry_list_size = 2;
     constexpr std::int32_t designed_date_order = 0;
@@ -27,15 +27,8 @@ namespace {
     {
         ConfigLines lines;
         std::size_t position = 0;
-        for (std::string& line : lines) {
-            const std::size_t end = std::min(bytes.find(carriage_return, position), bytes.size());
-            line.assign(bytes.substr(position, end - position));
-            position = end;
-            if (position < bytes.size())
-                ++position;
-            if (position < bytes.size() && bytes[position] == line_feed)
-                ++position;
-        }
+        for (std::string& line : lines)
+            line.assign(read_line(bytes, position));
         return lines;
     }
 

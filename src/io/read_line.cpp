@@ -1,0 +1,20 @@
+#include "io/read_line.h"
+
+#include <algorithm>
+
+namespace kavrel {
+
+std::string_view read_line(std::string_view text, std::size_t& position)
+{
+    position = std::min(position, text.size());
+    const std::size_t end = std::min(text.find('\r', position), text.size());
+    const std::string_view line = text.substr(position, end - position);
+    position = end;
+    if (position < text.size())
+        ++position; // the CR
+    if (position < text.size() && text[position] == '\n')
+        ++position; // an LF right after it belongs to the line end
+    return line;
+}
+
+} // namespace kavrel
