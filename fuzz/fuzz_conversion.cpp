@@ -5,7 +5,7 @@
 #include "io/byte_stream.h"
 #include "lang/messages.h"
 #include "mt940/ascending.h"
-#include "mt940/conversion.h"
+#include "mt940/export_conversion.h"
 #include "settings/conversion_settings.h"
 
 #include <algorithm>
@@ -24,8 +24,8 @@ namespace {
 using namespace kavrel;
 
 // Bit 0: daily; bits 1-2: format structured, unstructured, none chosen, or an unknown value;
-// bit 3: the columns 1 to 10 instead of the default ones; bits 4-6: language; bit 7: an empty
-// currency code, which matches records whose currency field is missing.
+// bit 3: the configured columns 1 to 10 instead of the recognised ones; bits 4-6: language; bit 7:
+// an empty currency code, which matches records whose currency field is missing.
 ConversionSettings settings_for(std::uint8_t choice)
 {
     ConversionSettings settings;
@@ -99,10 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MessageTexts texts = message_texts(settings.language_index, "https://www.example.org");
     const std::string csv(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    StringSource source(csv);
+    ColumnChoice choice;
+    choice.recognise = (data[0] & 8) == 0;
     StringSink output;
-    const auto result = Conversie(source, output, settings, texts);
-    FUZZ_CHECK(result.has_value());
+    const ConversionOutcome outcome
+        = convert_export(text_opener(csv), output, settings, texts, choice);
+    FUZZ_CHECK(!outcome.error);
+    if (!outcome.written)
+        return 0; // the front ends then replace nothing
+    const ConversionResult* result = &outcome.result;
     const std::string& mt940 = output.text;
 
     // No text from the file may break a line: CR and LF only ever come as a line end.
@@ -126,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(statement_count == result->statements);
 
     // The same input gives the same file.
-    StringSource again_source(csv);
     StringSink again;
-    FUZZ_CHECK(Conversie(again_source, again, settings, texts).has_value() && again.text == mt940);
+    FUZZ_CHECK(convert_export(text_opener(csv), again, settings, texts, choice).written
+        && again.text == mt940);
 
     static const ScratchFile scratch;
     const std::string rewritten = ascending(scratch, mt940);

@@ -1,6 +1,6 @@
 #include "export_rows.h"
 #include "mt940/ascending.h"
-#include "mt940/conversion.h"
+#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +80,11 @@ TEST(ascending, large_files_reverse_across_read_windows)
             }
     ConversionSettings settings = kavrel::testing::example_settings();
     settings.statement_period = 1;
-    StringSource input(csv);
+    settings.date_order = 1;
     StringSink converted;
-    ASSERT_TRUE(Conversie(input, converted, settings, kavrel::testing::english()));
+    ASSERT_TRUE(convert_export(
+        text_opener(csv), converted, settings, kavrel::testing::english(), ColumnChoice {})
+                    .written);
     ASSERT_GT(converted.text.size(), 4u << 20); // more than one read window
 
     const TempDir folder;

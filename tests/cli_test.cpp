@@ -76,7 +76,7 @@ TEST_F(cli, exit_codes_and_messages)
     const Case cases[] = {
         { "no record of the currency", { "--currency", "USD", input_ }, 1,
             "No records found with the selected currency, check the column number and its "
-            "contents\n" },
+            "contents. Rows per currency in the file: EUR 3.\n" },
         { "missing input", { missing }, 2,
             "No input file selected or input file is already open (in other program), please close "
             "first\n" },
@@ -95,8 +95,10 @@ TEST_F(cli, exit_codes_and_messages)
         { "Dutch prefix stays English", { "--language", "2", "--col-currency", "4", input_ }, 2,
             "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste "
             "kolom in de CSV file\n" },
-        { "fee warning converts all the same", { "--col-fee", "4", input_ }, 0,
-            "Paypal fee: " + column_mismatch + "\n" },
+        // The fee test only warns, but a fee that does not read stops the conversion.
+        { "fee warning, then the fee does not read", { "--col-fee", "4", input_ }, 2,
+            "Paypal fee: " + column_mismatch
+                + "\nLine 2: the value \"Alice\" in column \"Naam\" is not an amount\n" },
     };
     for (const auto& c : cases) {
         const CliRun result = run(c.args);
@@ -158,7 +160,7 @@ TEST_F(cli, settings_come_from_the_configuration_file)
     EXPECT_LT(daily.find(":20:940A230331"), daily.find(":20:940A230315")); // descending
     EXPECT_EQ(run({ "--currency", "USD", input_ }).err,
         "Keine Datensätze mit der gewählten Währung gefunden, überprüfen Sie die Spaltennummer und "
-        "seinen Inhalt\n");
+        "seinen Inhalt. Zeilen je Währung in der Datei: EUR 3.\n");
 
     // --config names another file; options override what it holds.
     std::filesystem::rename(folder_.file("Kavrel.cfg"), folder_.file("other.cfg"));
@@ -206,8 +208,9 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
         { "empty file", "", all_misfits },
         { "header only", kavrel::testing::export_header + "\r\n", all_misfits },
         { "random binary", binary, all_misfits },
+        // A NUL after the date makes it no date.
         { "NUL bytes", std::string("h\r\n\"31-01-2015\0\",\"x\"\r\n", 22) + std::string(100, '\0'),
-            after_date },
+            all_misfits },
         { "unterminated quote", kavrel::testing::export_header + "\r\n\"31-01-2015\",\"A\r\n\r\n",
             after_date },
         { "a 30 MB line",
@@ -218,7 +221,11 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
         const std::string path = folder_.write("bad.csv", c.bytes);
         const CliRun result = run({ path });
         EXPECT_EQ(result.status, 2) << c.what;
-        EXPECT_EQ(result.err, c.err) << c.what;
+        // A header that is not recognised is said first; the first-row tests follow.
+        std::string err = result.err;
+        if (err.rfind("Not recognised", 0) == 0)
+            err.erase(0, err.find('\n') + 1);
+        EXPECT_EQ(err, c.err) << c.what;
         EXPECT_FALSE(std::filesystem::exists(folder_.file("bad.txt"))) << c.what;
     }
 

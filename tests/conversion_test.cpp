@@ -1,5 +1,5 @@
 #include "export_rows.h"
-#include "mt940/conversion.h"
+#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,19 @@ using kavrel::testing::payment;
 
 namespace {
 
+// The MT940 text in the conversion's own order, newest statement first.
 std::string convert(const std::string& csv, const ConversionSettings& settings,
     ConversionResult* result = nullptr, const MessageTexts& texts = kavrel::testing::english())
 {
-    StringSource input(csv);
+    ConversionSettings newest_first = settings;
+    newest_first.date_order = 1;
     StringSink output;
-    auto converted = Conversie(input, output, settings, texts);
-    EXPECT_TRUE(converted);
-    if (result && converted)
-        *result = *converted;
+    const ConversionOutcome outcome
+        = convert_export(text_opener(csv), output, newest_first, texts, ColumnChoice {});
+    EXPECT_FALSE(outcome.error);
+    EXPECT_TRUE(outcome.written);
+    if (result)
+        *result = outcome.result;
     return output.text;
 }
 
@@ -78,8 +82,15 @@ TEST(conversion, no_record_of_the_currency_writes_only_the_first_line)
         = export_file({ payment("31-03-2023", "A", "USD", "1,00", "0,00", "1", "1,00") });
     EXPECT_EQ(convert(csv, example_settings(), &result), ":940:\r\n");
     EXPECT_FALSE(result.records_found);
-    EXPECT_EQ(convert(kavrel::testing::export_header, example_settings(), &result), ":940:\r\n");
-    EXPECT_EQ(convert("", example_settings(), &result), ":940:\r\n");
+    // Without a data row the first-row test fails and nothing is written.
+    for (const std::string& no_rows : { kavrel::testing::export_header, std::string() }) {
+        StringSink output;
+        const ConversionOutcome outcome = convert_export(text_opener(no_rows), output,
+            example_settings(), kavrel::testing::english(), ColumnChoice {});
+        EXPECT_FALSE(outcome.pre_test_passed);
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(output.text, "");
+    }
 }
 
 TEST(conversion, single_record_gives_one_complete_statement)
@@ -94,7 +105,7 @@ TEST(conversion, single_record_gives_one_complete_statement)
         ":62F:C240105EUR000000000019,10\r\n-XXX\r\n");
 }
 
-TEST(conversion, statements_change_only_when_the_two_key_characters_change)
+TEST(conversion, statements_change_with_the_month_or_the_day_of_the_calendar)
 {
     ConversionSettings monthly = example_settings();
     ConversionSettings daily = monthly;
@@ -114,10 +125,18 @@ TEST(conversion, statements_change_only_when_the_two_key_characters_change)
         { "March 2023 then March 2022",
             export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
                 payment("01-03-2022", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
-            monthly, 1 },
+            monthly, 2 },
         { "daily 15-03 then 15-02",
             export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
                 payment("15-02-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
+            daily, 2 },
+        { "daily 5 April then 5 March",
+            export_file({ payment("05-04-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
+                payment("05-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
+            daily, 2 },
+        { "daily, two records of 5 April",
+            export_file({ payment("05-04-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
+                payment("05-04-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
             daily, 1 },
         { "daily 15-03 then 14-03",
             export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),

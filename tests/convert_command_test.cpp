@@ -1,6 +1,7 @@
 #include "export_rows.h"
 #include "io/atomic_file.h"
 #include "mt940/convert_command.h"
+#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,18 @@ std::vector<std::string> names_in(const TempDir& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Converts with the columns the header is recognised by; nullopt-like failure as an IoError.
+Expected<ConversionResult> convert_file(const std::string& input, const std::string& output,
+    const ConversionSettings& settings, const MessageTexts& texts)
+{
+    const ConversionOutcome outcome
+        = convert_export_file(input, output, settings, texts, ColumnChoice {});
+    if (outcome.error)
+        return *outcome.error;
+    EXPECT_TRUE(outcome.written);
+    return outcome.result;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
 #include "mt940/convert_command.h"
+#include "mt940/export_conversion.h"
+#include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@ namespace {
     constexpr int exit_no_records = 1;
     constexpr int exit_bad_input = 2;
     constexpr int exit_bad_output = 3;
+    constexpr int exit_balance_findings = 4;
     constexpr int exit_usage = 64;
 
     constexpr const char* usage_text = R"(Usage: kavrel-convert [options] INPUT.csv
@@ -45,13 +48,22 @@ exists, else the default settings; the options below override them.
   --col-date N, --col-name N, --col-currency N, --col-gross N, --col-fee N,
   --col-invoice N, --col-balance N, --col-address N, --col-reference N, --col-type N
                             CSV column (counted from 1) of each value
+  --columns recognised|configured
+                            take the columns from the export's header titles (the default;
+                            a header that is not recognised falls back to the configured
+                            columns) or from the settings; a --col-* option always overrides
+                            its own column
+  --describe                show what the export was recognised as (columns, date format,
+                            decimal mark, row order, currencies, rows skipped) instead of
+                            converting
   --layout                  show each column's number, header title and first data value
                             instead of converting
   --help                    show this text
   --version                 show the version
 
-Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened or its
-columns do not fit, 3 output cannot be written, 64 usage error.
+Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened, its
+columns do not fit or a value does not read, 3 output cannot be written, 4 converted but some
+rows do not follow from the balance before them, 64 usage error.
 )";
 
     struct UsageError {
@@ -65,6 +77,8 @@ columns do not fit, 3 output cannot be written, 64 usage error.
         std::optional<std::string> config;
         std::optional<std::string> account;
         bool layout = false;
+        bool describe = false;
+        ColumnChoice choice;
         bool help = false;
         bool version = false;
         std::vector<std::function<void(ConversionSettings&)>> overrides;
@@ -97,6 +111,10 @@ columns do not fit, 3 output cannot be written, 64 usage error.
             { "--col-reference", &ConversionSettings::col_reference },
             { "--col-type", &ConversionSettings::col_type },
         };
+        // In the order of the settings' column fields.
+        static const std::string column_order[] = { "--col-date", "--col-name", "--col-currency",
+            "--col-gross", "--col-fee", "--col-invoice", "--col-balance", "--col-address",
+            "--col-reference", "--col-type" };
         static const std::map<std::string, Text> text_options {
             { "--invoice-prefix", &ConversionSettings::invoice_prefix },
             { "--sepa-credit", &ConversionSettings::sepa_code_credit },
@@ -129,9 +147,14 @@ columns do not fit, 3 output cannot be written, 64 usage error.
                 request.layout = true;
                 continue;
             }
+            if (arg == "--describe") {
+                request.describe = true;
+                continue;
+            }
             const bool known = arg == "-o" || arg == "--config" || arg == "--currency"
                 || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--language"
-                || arg == "--account" || column_options.count(arg) || text_options.count(arg);
+                || arg == "--account" || arg == "--columns" || column_options.count(arg)
+                || text_options.count(arg);
             if (!known)
                 throw UsageError { "unknown option " + arg };
             if (i + 1 >= args.size())
@@ -143,6 +166,8 @@ columns do not fit, 3 output cannot be written, 64 usage error.
                 request.config = value;
             } else if (arg == "--account") {
                 request.account = value;
+            } else if (arg == "--columns") {
+                request.choice.recognise = choice(arg, value, "recognised", "configured") == 0;
             } else if (arg == "--currency") {
                 request.overrides.push_back([value](ConversionSettings& s) {
                     s.currency_code = value;
@@ -175,6 +200,9 @@ columns do not fit, 3 output cannot be written, 64 usage error.
                 const auto number = whole_number(value);
                 if (!number)
                     throw UsageError { arg + " takes a column number, not \"" + value + "\"" };
+                const auto at = std::find(std::begin(column_order), std::end(column_order), arg);
+                request.choice.given[static_cast<std::size_t>(at - std::begin(column_order))]
+                    = true;
                 request.overrides.push_back([field = column->second, number](
                                                 ConversionSettings& s) { s.*field = *number; });
             } else {
@@ -202,6 +230,104 @@ columns do not fit, 3 output cannot be written, 64 usage error.
         settings.account_number = normalize_account_number(
             request.account.value_or(settings.account_number), settings.mt940_format);
         return settings;
+    }
+
+    std::string_view order_name(RowOrder order)
+    {
+        switch (order) {
+        case RowOrder::newest_first:
+            return "newest first";
+        case RowOrder::oldest_first:
+            return "oldest first";
+        case RowOrder::unknown:
+            break;
+        }
+        return "unknown (one date only)";
+    }
+
+    std::string_view mark_name(DecimalMark mark)
+    {
+        switch (mark) {
+        case DecimalMark::comma:
+            return "comma";
+        case DecimalMark::point:
+            return "point";
+        case DecimalMark::unknown:
+            break;
+        }
+        return "none seen (amounts without decimals)";
+    }
+
+    // What a missing column means for the conversion.
+    std::string_view absence(ExportValue value)
+    {
+        switch (value) {
+        case ExportValue::currency:
+            return "none: every row is in the chosen currency";
+        case ExportValue::fee:
+            return "none: fees are zero";
+        case ExportValue::balance:
+            return "none: the first opening balance is 0 and balances are not checked";
+        case ExportValue::balance_impact:
+            return "none: rows without fee and net (shopping-cart details) are skipped";
+        case ExportValue::time:
+            return "none: rows of one date keep the file's order";
+        default:
+            return "none";
+        }
+    }
+
+    void print_description(const ExportReading& reading, const ConversionSettings& settings,
+        const std::string& input_file_name, std::ostream& out)
+    {
+        const ExportLayout& layout = reading.layout;
+        out << "File: " << input_file_name << '\n';
+        if (layout.recognised())
+            out << "Recognised: " << family_name(layout.family) << ", " << layout.column_count
+                << " columns, " << language_name(layout.language) << '\n';
+        else
+            out << recognition_line(reading, 1) << '\n';
+        out << "Columns: "
+            << (reading.columns_recognised ? "from the header's titles"
+                                           : "from the settings (column boxes, --col-*)")
+            << '\n';
+        for (std::size_t i = 0; i < export_value_count; ++i) {
+            const auto value = static_cast<ExportValue>(i);
+            const std::int32_t column = reading.columns[i];
+            out << "  " << value_name(value);
+            for (std::size_t pad = value_name(value).size(); pad < 16; ++pad)
+                out << ' ';
+            if (column < 1) {
+                out << absence(value) << '\n';
+                continue;
+            }
+            out << column;
+            const auto& title = layout.columns[i];
+            if (title.column == column)
+                out << "  \"" << title.title << '"';
+            if (value == ExportValue::gross
+                && (layout.family == ExportFamily::simple
+                    || layout.family == ExportFamily::personal))
+                out << "  (the single amount column, read as gross)";
+            if (value == ExportValue::reference)
+                out << "  (the transaction's own ID)";
+            out << '\n';
+        }
+        out << "Date format: " << describe_date_form(reading.date_form) << '\n';
+        out << "Decimal mark: " << mark_name(reading.decimal_mark) << '\n';
+        out << "Row order: " << order_name(reading.row_order) << '\n';
+        out << "Currencies:";
+        if (reading.currencies.empty())
+            out << " no currency column";
+        for (std::size_t i = 0; i < reading.currencies.size(); ++i)
+            out << (i ? ", " : " ") << reading.currencies[i].code << ' '
+                << reading.currencies[i].rows;
+        out << '\n';
+        out << "Rows: " << reading.rows << "; booked in " << settings.currency_code << ": "
+            << reading.booked << "; skipped: " << reading.skipped.other_currency
+            << " in another currency, " << reading.skipped.memo
+            << " memo (no effect on the balance), " << reading.skipped.cart_item
+            << " shopping-cart detail (no fee or net of their own)\n";
     }
 
     void print_layout(const LayoutRows& rows, std::ostream& out)
@@ -251,34 +377,52 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return exit_converted;
     }
 
-    const auto verdict = Paypal_line_pre_test(input_file_name, settings);
-    if (!verdict) {
-        err << texts.msg_no_input_file << '\n';
-        return exit_bad_input;
-    }
-    for (const Misfit misfit : verdict->misfits)
-        err << misfit_message(misfit, texts) << '\n';
-    if (!verdict->passed)
-        return exit_bad_input;
-
-    const std::string output_file_name
-        = request.output.value_or(output_file_name_for(input_file_name));
-    const auto result = convert_file(input_file_name, output_file_name, settings, texts);
-    if (!result) {
-        if (result.error().kind == IoError::Kind::open_input) {
+    if (request.describe) {
+        const auto reading
+            = read_export(file_opener(input_file_name), settings, request.choice, true);
+        if (!reading) {
             err << texts.msg_no_input_file << '\n';
             return exit_bad_input;
         }
-        err << describe(result.error()) << '\n';
-        return result.error().kind == IoError::Kind::read ? exit_bad_input : exit_bad_output;
+        print_description(*reading, settings, input_file_name, out);
+        return exit_converted;
     }
-    if (!result->records_found) {
-        err << texts.msg_no_records << '\n';
+
+    const std::string output_file_name
+        = request.output.value_or(output_file_name_for(input_file_name));
+    const ConversionOutcome outcome
+        = convert_export_file(input_file_name, output_file_name, settings, texts, request.choice);
+    const std::int32_t language = settings.language_index;
+    if (outcome.error) {
+        if (outcome.error->kind == IoError::Kind::open_input) {
+            err << texts.msg_no_input_file << '\n';
+            return exit_bad_input;
+        }
+        err << describe(*outcome.error) << '\n';
+        return outcome.error->kind == IoError::Kind::read ? exit_bad_input : exit_bad_output;
+    }
+    if (request.choice.recognise && !outcome.reading.columns_recognised)
+        err << recognition_line(outcome.reading, language) << '\n';
+    for (const Misfit misfit : outcome.misfits)
+        err << misfit_message(misfit, texts) << '\n';
+    if (!outcome.pre_test_passed)
+        return exit_bad_input;
+    if (outcome.problem) {
+        err << problem_message(*outcome.problem, outcome.reading, language) << '\n';
+        return exit_bad_input;
+    }
+    if (!outcome.result.records_found) {
+        err << no_records_message(texts, outcome.reading.currencies, language) << '\n';
         return exit_no_records;
     }
-    out << "Converted " << result->records_taken
-        << (result->records_taken == 1 ? " record" : " records") << " into " << result->statements
-        << (result->statements == 1 ? " statement: " : " statements: ") << output_file_name << '\n';
+    const std::uint64_t taken = outcome.result.records_taken;
+    const std::uint64_t statements = outcome.result.statements;
+    out << "Converted " << taken << (taken == 1 ? " record" : " records") << " into " << statements
+        << (statements == 1 ? " statement: " : " statements: ") << output_file_name << '\n';
+    if (outcome.balance.count > 0) {
+        err << balance_message(outcome.balance, language) << '\n';
+        return exit_balance_findings;
+    }
     return exit_converted;
 }
 

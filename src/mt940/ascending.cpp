@@ -228,13 +228,22 @@ Status Ascending(const std::string& path, ByteSink& output)
         ::close(descriptor);
         return IoError { IoError::Kind::read, path, error_text(EINVAL) };
     }
-    FileWindow file(descriptor, static_cast<std::uint64_t>(status.st_size));
-    Status result = order_ascending(file, output);
+    Status result = Ascending(descriptor, output);
     ::close(descriptor);
-    if (result && file.failed())
-        return IoError { IoError::Kind::read, path, error_text(EIO) };
     if (!result)
         return IoError { result.error().kind, path, result.error().reason };
+    return result;
+}
+
+Status Ascending(int descriptor, ByteSink& output)
+{
+    struct stat status { };
+    if (fstat(descriptor, &status) != 0)
+        return IoError { IoError::Kind::read, {}, error_text(errno) };
+    FileWindow file(descriptor, static_cast<std::uint64_t>(status.st_size));
+    Status result = order_ascending(file, output);
+    if (result && file.failed())
+        return IoError { IoError::Kind::read, {}, error_text(EIO) };
     return result;
 }
 

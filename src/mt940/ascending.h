@@ -11,6 +11,8 @@ namespace kavrel {
 // statement, oldest first; header and closing lines keep their places. Reads the file in
 // pieces, so memory stays small whatever its size.
 Status Ascending(const std::string& path, ByteSink& output);
+// The same for an open file, read from its start whatever its offset.
+Status Ascending(int descriptor, ByteSink& output);
 
 // Rewrites the MT940 file at path in ascending order, replacing it atomically.
 // A missing file is left alone.

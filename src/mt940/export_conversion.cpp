@@ -1,0 +1,933 @@
+#include "mt940/export_conversion.h"
+
+#include "csv/file_names.h"
+#include "io/atomic_file.h"
+#include "mt940/ascending.h"
+#include "mt940/pending_entries.h"
+#include "mt940/statement_lines.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unordered_map>
+
+namespace kavrel {
+
+SourceOpener file_opener(const std::string& path)
+{
+    return [path]() -> Expected<std::unique_ptr<ByteSource>> {
+        auto source = FileSource::open(path);
+        if (!source)
+            return source.error();
+        return std::unique_ptr<ByteSource>(std::move(*source));
+    };
+}
+
+SourceOpener text_opener(std::string text)
+{
+    return [text = std::move(text)]() -> Expected<std::unique_ptr<ByteSource>> {
+        return std::unique_ptr<ByteSource>(std::make_unique<StringSource>(text));
+    };
+}
+
+namespace {
+
+    constexpr std::size_t reported_lines = 5;
+    // A day with more booked rows than this is ordered in pieces, which keeps memory bounded.
+    constexpr std::size_t max_group_rows = 1 << 16;
+
+    const std::array<ExportValue, 4> amount_values { ExportValue::gross, ExportValue::fee,
+        ExportValue::net, ExportValue::balance };
+
+    bool has(const ExportColumns& columns, ExportValue value)
+    {
+        return columns[index_of(value)] > 0;
+    }
+
+    std::string title_of(
+        const ExportRowReader& reader, const ExportColumns& columns, ExportValue value)
+    {
+        const std::int32_t column = columns[index_of(value)];
+        if (column < 1 || static_cast<std::size_t>(column) > reader.header().size())
+            return {};
+        return reader.header()[static_cast<std::size_t>(column - 1)];
+    }
+
+    DateOrder fallback_order(ExportLanguage language, const DateFormGuess&, char separator)
+    {
+        if (language == ExportLanguage::japanese)
+            return DateOrder::year_month_day;
+        // US accounts write month first with slashes; everyone else writes the day first.
+        if ((language == ExportLanguage::english || language == ExportLanguage::unknown)
+            && separator == '/')
+            return DateOrder::month_day_year;
+        return DateOrder::day_month_year;
+    }
+
+    char date_separator(std::string_view text)
+    {
+        for (const char c : text)
+            if (c == '-' || c == '.' || c == '/')
+                return c;
+        return 0;
+    }
+
+    // Tracks which way the dates of a file run, from the first date that differs from the first.
+    class OrderWitness {
+    public:
+        void note(std::string_view date_text, DateOrder order)
+        {
+            if (order_ != RowOrder::unknown)
+                return;
+            const auto date = parse_date(date_text, order);
+            if (!date)
+                return;
+            if (!first_) {
+                first_ = date;
+                return;
+            }
+            if (*date != *first_)
+                order_ = *date < *first_ ? RowOrder::newest_first : RowOrder::oldest_first;
+        }
+        RowOrder order() const { return order_; }
+
+    private:
+        std::optional<CalendarDate> first_;
+        RowOrder order_ = RowOrder::unknown;
+    };
+
+    void count_currency(std::vector<CurrencyCount>& counts, std::string_view code)
+    {
+        for (CurrencyCount& count : counts)
+            if (count.code == code) {
+                ++count.rows;
+                return;
+            }
+        counts.push_back({ std::string(code), 1 });
+    }
+
+    struct Scan {
+        ExportReading reading;
+        std::optional<InputProblem> problem; // mixed decimal marks
+        Cents booked_total = 0; // sum of gross and fee of the booked rows (read as far as decided)
+        std::string first_row_date; // date text of the first data row
+    };
+
+    ExportColumns columns_for(const ExportLayout& layout, const ConversionSettings& settings,
+        const ColumnChoice& choice, bool& recognised)
+    {
+        const ExportColumns found = recognised_columns(layout);
+        recognised = choice.recognise && layout.recognised();
+        if (!recognised) {
+            // Without a recognised header only the settings say where values stand.
+            ExportColumns none {};
+            return configured_columns(settings, layout.recognised() ? found : none);
+        }
+        ExportColumns columns = found;
+        const std::array<std::int32_t, 10> values = column_values(settings);
+        for (std::size_t i = 0; i < configured_values.size(); ++i)
+            if (choice.given[i])
+                columns[index_of(configured_values[i])] = values[i];
+        return columns;
+    }
+
+    Expected<Scan> scan_export(const SourceOpener& open, const ConversionSettings& settings,
+        const ColumnChoice& choice, bool whole_file)
+    {
+        auto source = open();
+        if (!source)
+            return source.error();
+        ExportRowReader reader(**source, ExportColumns {});
+        Scan scan;
+        ExportReading& reading = scan.reading;
+        reading.layout = recognise_export(reader.header());
+        reading.columns = columns_for(reading.layout, settings, choice, reading.columns_recognised);
+        reader.use_columns(reading.columns);
+        const ExportColumns& columns = reading.columns;
+        const bool balances = has(columns, ExportValue::balance);
+
+        DateFormGuess dates;
+        DecimalMarkGuess marks;
+        OrderWitness booked_order;
+        OrderWitness any_order;
+        char separator = 0;
+        ExportRow row;
+        while (reader.next(row)) {
+            ++reading.rows;
+            const std::string& date = row[ExportValue::date];
+            if (reading.rows == 1)
+                scan.first_row_date = date;
+            if (!separator)
+                separator = date_separator(date);
+            dates.note(date);
+            for (const ExportValue value : amount_values)
+                if (has(columns, value) && !marks.note(row[value]) && !scan.problem)
+                    scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks, row.line,
+                        title_of(reader, columns, value), row[value] };
+            const RowKind kind = row_kind(row, columns, settings.currency_code);
+            if (whole_file && has(columns, ExportValue::currency))
+                count_currency(reading.currencies, row[ExportValue::currency]);
+            switch (kind) {
+            case RowKind::booked:
+                ++reading.booked;
+                break;
+            case RowKind::other_currency:
+                ++reading.skipped.other_currency;
+                break;
+            case RowKind::memo:
+                ++reading.skipped.memo;
+                break;
+            case RowKind::cart_item:
+                ++reading.skipped.cart_item;
+                break;
+            }
+            if (dates.decided()) {
+                const DateOrder order = dates.form(DateOrder::unknown).order;
+                any_order.note(date, order);
+                if (kind == RowKind::booked)
+                    booked_order.note(date, order);
+            }
+            if (kind == RowKind::booked && !balances) {
+                scan.booked_total
+                    += parse_amount(row[ExportValue::gross], marks.mark()).value_or(0);
+                scan.booked_total += parse_amount(row[ExportValue::fee], marks.mark()).value_or(0);
+            }
+            const bool settled = dates.decided() && marks.decided()
+                && booked_order.order() != RowOrder::unknown && balances;
+            if (!whole_file && settled)
+                break;
+        }
+        if (reader.failed())
+            return IoError { IoError::Kind::read, {}, error_text(EIO) };
+        reading.date_form = dates.form(fallback_order(reading.layout.language, dates, separator));
+        reading.decimal_mark = marks.mark();
+        reading.row_order = booked_order.order();
+        if (reading.row_order == RowOrder::unknown)
+            reading.row_order = any_order.order();
+        if (reading.row_order == RowOrder::unknown) {
+            // The rows before the date form was decided: look at the dates again with it.
+            auto again = open();
+            if (again) {
+                ExportRowReader second(**again, columns);
+                OrderWitness witness;
+                while (witness.order() == RowOrder::unknown && second.next(row))
+                    if (row_kind(row, columns, settings.currency_code) == RowKind::booked)
+                        witness.note(row[ExportValue::date], reading.date_form.order);
+                reading.row_order = witness.order();
+            }
+        }
+        if (reading.row_order == RowOrder::unknown && reading.layout.recognised()) {
+            // All on one date: the family's usual order. Only the old history download lists
+            // the newest activity first.
+            reading.row_order = reading.layout.family == ExportFamily::old_history
+                ? RowOrder::newest_first
+                : RowOrder::oldest_first;
+            reading.row_order_assumed = true;
+        }
+        return scan;
+    }
+
+    // One booked row, its MT940 lines already built.
+    struct BookedRow {
+        std::uint64_t line = 0;
+        CalendarDate date;
+        std::int32_t time = -1;
+        Cents gross = 0;
+        Cents fee = 0;
+        std::optional<Cents> balance;
+        bool debit = false;
+        std::string lines; // the :61: and :86: lines, each ended by CR LF
+
+        Cents net() const { return gross + fee; }
+    };
+
+    // The date text in the day-first form the line builders take.
+    std::string day_first_text(const CalendarDate& date)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d-%02d-%04d", static_cast<int>(date.day),
+            static_cast<int>(date.month), static_cast<int>(date.year % 10000));
+        return text;
+    }
+
+    std::string normalised_gross(Cents gross, bool debit)
+    {
+        const Cents magnitude = gross < 0 ? -gross : gross;
+        std::string text = debit ? "-" : "";
+        std::string digits = cents_digits(magnitude);
+        if (digits.size() < 3)
+            digits.insert(0, 3 - digits.size(), '0');
+        digits.insert(digits.size() - 2, 1, '.');
+        return text + digits;
+    }
+
+    // Writes the statements of a stream of booked rows, newest or oldest first, in the layout
+    // that direction gives: newest first as the conversion always wrote it, oldest first as the
+    // ascending rewrite makes it.
+    class StatementWriter {
+    public:
+        StatementWriter(BufferedWriter& out, const ConversionSettings& settings,
+            const MessageTexts& texts, bool newest_first, std::string edge_date)
+            : out_(out)
+            , settings_(settings)
+            , texts_(texts)
+            , newest_first_(newest_first)
+            , previous_newest_(std::move(edge_date))
+        {
+        }
+
+        // Adds a row in stream order; after is the balance after the row.
+        void add(BookedRow& row, Cents after)
+        {
+            const std::int64_t key = settings_.statement_period == 0
+                ? row.date.year * 100LL + row.date.month
+                : (row.date.year * 100LL + row.date.month) * 100LL + row.date.day;
+            const std::string date = day_first_text(row.date);
+            if (!open_ || key != key_) {
+                if (open_)
+                    close(newest_first_ ? date : previous_newest_);
+                open_ = true;
+                key_ = key;
+                fee_total_ = 0;
+                net_total_ = 0;
+                newest_date_.clear();
+                type_code_ = {};
+                ++statements_;
+            }
+            const std::string_view code = row.debit ? std::string_view(settings_.sepa_code_debit)
+                                                    : std::string_view(settings_.sepa_code_credit);
+            // The fee entry takes the code of the statement's oldest row.
+            if (newest_first_ || type_code_.data() == nullptr)
+                type_code_ = code;
+            if (newest_first_ ? newest_date_.empty() : true) {
+                newest_date_ = date;
+                closing_ = after;
+            }
+            fee_total_ += row.fee;
+            net_total_ += row.net();
+            pending_.buffer() += row.lines;
+            pending_.settle();
+        }
+
+        // Writes the last statement; the opening date of the oldest statement is the file's edge.
+        void finish(const std::string& edge_date)
+        {
+            if (open_)
+                close(newest_first_ ? edge_date : previous_newest_);
+            open_ = false;
+        }
+
+        std::uint64_t statements() const { return statements_; }
+        int error_number() const { return pending_.error_number(); }
+
+    private:
+        void write(std::string_view line)
+        {
+            line_.assign(line);
+            finish_line(line_, 0);
+            out_.append(line_);
+        }
+
+        void close(const std::string& opening_date)
+        {
+            const std::string key_text = settings_.statement_period == 0
+                ? newest_date_.substr(3, 2)
+                : newest_date_.substr(0, 2);
+            write(statement_reference_line(newest_date_));
+            write(account_line(settings_));
+            write(statement_number_line);
+            // The statement adds up by construction; a broken balance chain is reported apart.
+            write(opening_balance_line(closing_ - net_total_, opening_date, settings_));
+            const auto fee_entry = [&] {
+                write(fee_record_line(newest_date_, fee_total_, type_code_));
+                write(fee_info_line(key_text, newest_date_, settings_, texts_));
+            };
+            if (!newest_first_)
+                fee_entry();
+            pending_.write_to(out_);
+            if (newest_first_)
+                fee_entry();
+            write(closing_balance_line(closing_, newest_date_, settings_));
+            previous_newest_ = newest_date_;
+        }
+
+        BufferedWriter& out_;
+        const ConversionSettings& settings_;
+        const MessageTexts& texts_;
+        const bool newest_first_;
+        bool open_ = false;
+        std::int64_t key_ = 0;
+        Cents fee_total_ = 0;
+        Cents net_total_ = 0;
+        Cents closing_ = 0;
+        std::string newest_date_;
+        std::string previous_newest_;
+        std::string_view type_code_;
+        PendingEntries pending_;
+        std::string line_;
+        std::uint64_t statements_ = 0;
+    };
+
+    void note_finding(BalanceFindings& findings, std::uint64_t line)
+    {
+        ++findings.count;
+        auto& lines = findings.first_lines;
+        lines.insert(std::lower_bound(lines.begin(), lines.end(), line), line);
+        if (lines.size() > reported_lines)
+            lines.pop_back();
+    }
+
+    // Puts rows of one timestamp (oldest first) into the order their balances chain in, when
+    // the order they came in does not: PayPal lists rows of one second in no reliable order.
+    void chain_rows(
+        std::vector<BookedRow>& rows, std::size_t first, std::size_t last, const Cents* before)
+    {
+        if (last - first < 2)
+            return;
+        for (std::size_t i = first; i < last; ++i)
+            if (!rows[i].balance)
+                return;
+        const auto before_of = [&](std::size_t i) { return *rows[i].balance - rows[i].net(); };
+        {
+            Cents current = before ? *before : before_of(first);
+            bool chained = true;
+            for (std::size_t i = first; i < last && chained; ++i) {
+                chained = before_of(i) == current;
+                current = *rows[i].balance;
+            }
+            if (chained)
+                return;
+        }
+        std::unordered_map<Cents, std::vector<std::size_t>> starting_at;
+        std::unordered_map<Cents, std::size_t> ending_at;
+        for (std::size_t i = last; i-- > first;) {
+            starting_at[before_of(i)].push_back(i); // back() is the earliest
+            ++ending_at[*rows[i].balance];
+        }
+        std::vector<bool> used(last - first, false);
+        std::vector<BookedRow> ordered;
+        ordered.reserve(last - first);
+        std::size_t scan = first;
+        const auto take = [&](std::size_t i) {
+            used[i - first] = true;
+            ordered.push_back(std::move(rows[i]));
+            return *ordered.back().balance;
+        };
+        const auto next_unused = [&]() {
+            while (used[scan - first])
+                ++scan;
+            return scan;
+        };
+        const auto unused_from = [&](Cents value) -> std::optional<std::size_t> {
+            const auto found = starting_at.find(value);
+            if (found == starting_at.end())
+                return std::nullopt;
+            auto& candidates = found->second;
+            while (!candidates.empty() && used[candidates.back() - first])
+                candidates.pop_back();
+            if (candidates.empty())
+                return std::nullopt;
+            return candidates.back();
+        };
+        std::optional<Cents> current;
+        if (before)
+            current = *before;
+        if (!current) {
+            // The chain's head: the first row that no other row leads into and that leads on
+            // to another; a row linked to nothing is no evidence of where the chain starts.
+            for (std::size_t i = first; i < last; ++i)
+                if (!ending_at.count(before_of(i)) && starting_at.count(*rows[i].balance)) {
+                    current = before_of(i);
+                    break;
+                }
+        }
+        while (ordered.size() < last - first) {
+            const std::optional<std::size_t> linked
+                = current ? unused_from(*current) : std::optional<std::size_t> {};
+            current = take(linked ? *linked : next_unused());
+        }
+        std::move(
+            ordered.begin(), ordered.end(), rows.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+
+    // Orders and books the rows of one date as they arrive, newest or oldest date first.
+    class Booker {
+    public:
+        Booker(StatementWriter& writer, bool newest_first, bool balances, Cents start)
+            : writer_(writer)
+            , newest_first_(newest_first)
+            , balances_(balances)
+        {
+            // Without balances the oldest opening is taken as zero.
+            if (!balances_)
+                running_ = newest_first_ ? start : Cents(0);
+        }
+
+        void add(BookedRow&& row)
+        {
+            if (!group_.empty()
+                && (row.date != group_.front().date || group_.size() >= max_group_rows))
+                flush();
+            group_.push_back(std::move(row));
+        }
+
+        // Books the rows of the date read last.
+        void flush()
+        {
+            if (group_.empty())
+                return;
+            // Oldest first from here on.
+            if (newest_first_)
+                std::reverse(group_.begin(), group_.end());
+            std::stable_sort(group_.begin(), group_.end(),
+                [](const BookedRow& a, const BookedRow& b) { return a.time < b.time; });
+            // The first date has no neighbour on the side the balances come from: it waits for
+            // the second, so that either row order finds the same balance before it.
+            if (!started_) {
+                started_ = true;
+                held_ = std::move(group_);
+                group_.clear();
+                return;
+            }
+            if (!held_.empty()) {
+                std::optional<Cents> before;
+                if (balances_ && newest_first_)
+                    before = tail_balance(group_);
+                else if (balances_)
+                    before = head_before(group_) - net_of(held_);
+                book_group(held_, before);
+            }
+            book_group(group_, before_from_running(group_));
+        }
+
+        // Books what is still waiting; call once after the last row.
+        void finish()
+        {
+            flush();
+            if (!held_.empty())
+                book_group(held_, std::nullopt);
+        }
+
+        const BalanceFindings& findings() const { return findings_; }
+
+    private:
+        static Cents net_of(const std::vector<BookedRow>& rows)
+        {
+            Cents net = 0;
+            for (const BookedRow& row : rows)
+                net += row.net();
+            return net;
+        }
+
+        static bool all_balanced(
+            const std::vector<BookedRow>& rows, std::size_t first, std::size_t last)
+        {
+            for (std::size_t i = first; i < last; ++i)
+                if (!rows[i].balance)
+                    return false;
+            return true;
+        }
+
+        // The balance after a date's rows (oldest first): the row of its last second that no
+        // other row of that second continues from; the last row when that is not one row.
+        static std::optional<Cents> tail_balance(const std::vector<BookedRow>& rows)
+        {
+            std::size_t first = rows.size() - 1;
+            while (first > 0 && rows[first - 1].time == rows.back().time)
+                --first;
+            if (!all_balanced(rows, first, rows.size()))
+                return rows.back().balance;
+            std::unordered_map<Cents, std::size_t> befores;
+            for (std::size_t i = first; i < rows.size(); ++i)
+                ++befores[*rows[i].balance - rows[i].net()];
+            std::optional<Cents> tail;
+            for (std::size_t i = first; i < rows.size(); ++i) {
+                const Cents after = *rows[i].balance;
+                const auto found = befores.find(after);
+                const std::size_t others
+                    = (found == befores.end() ? 0 : found->second) - (rows[i].net() == 0 ? 1 : 0);
+                if (others == 0) {
+                    if (tail)
+                        return rows.back().balance;
+                    tail = after;
+                }
+            }
+            return tail ? tail : rows.back().balance;
+        }
+
+        // The balance before a date's rows (oldest first), found the same way from its first
+        // second.
+        static Cents head_before(const std::vector<BookedRow>& rows)
+        {
+            std::size_t last = 1;
+            while (last < rows.size() && rows[last].time == rows.front().time)
+                ++last;
+            const auto before
+                = [&](std::size_t i) { return rows[i].balance.value_or(0) - rows[i].net(); };
+            if (!all_balanced(rows, 0, last))
+                return before(0);
+            std::unordered_map<Cents, std::size_t> afters;
+            for (std::size_t i = 0; i < last; ++i)
+                ++afters[*rows[i].balance];
+            std::optional<Cents> head;
+            for (std::size_t i = 0; i < last; ++i) {
+                const auto found = afters.find(before(i));
+                const std::size_t others
+                    = (found == afters.end() ? 0 : found->second) - (rows[i].net() == 0 ? 1 : 0);
+                if (others == 0) {
+                    if (head)
+                        return before(0);
+                    head = before(i);
+                }
+            }
+            return head ? *head : before(0);
+        }
+
+        std::optional<Cents> before_from_running(const std::vector<BookedRow>& rows) const
+        {
+            if (!balances_ || !running_)
+                return std::nullopt;
+            return newest_first_ ? *running_ - net_of(rows) : *running_;
+        }
+
+        // Puts each second's rows into their balance chain from before on, then books them in
+        // the stream's direction.
+        void book_group(std::vector<BookedRow>& rows, std::optional<Cents> start)
+        {
+            // A plain value: GCC takes an optional __int128 for uninitialised here.
+            bool known = balances_ && start.has_value();
+            Cents before = known ? *start : 0;
+            for (std::size_t first = 0; first < rows.size();) {
+                std::size_t last = first + 1;
+                while (last < rows.size() && rows[last].time == rows[first].time)
+                    ++last;
+                chain_rows(rows, first, last, known ? &before : nullptr);
+                if (known && rows[last - 1].balance)
+                    before = *rows[last - 1].balance;
+                else
+                    known = false;
+                first = last;
+            }
+            if (newest_first_)
+                std::reverse(rows.begin(), rows.end());
+            for (BookedRow& row : rows)
+                book(row);
+            rows.clear();
+        }
+
+        void book(BookedRow& row)
+        {
+            if (!newest_first_) {
+                const Cents after = row.balance.value_or(running_.value_or(0) + row.net());
+                if (row.balance && running_ && *running_ + row.net() != *row.balance)
+                    note_finding(findings_, row.line);
+                running_ = after;
+                writer_.add(row, after);
+                return;
+            }
+            // running_ is the balance before the newer row booked last.
+            const Cents after = row.balance.value_or(running_.value_or(0));
+            if (row.balance && running_ && *row.balance != *running_)
+                note_finding(findings_, newer_line_);
+            running_ = after - row.net();
+            newer_line_ = row.line;
+            writer_.add(row, after);
+        }
+
+        StatementWriter& writer_;
+        const bool newest_first_;
+        const bool balances_;
+        std::vector<BookedRow> group_;
+        std::vector<BookedRow> held_;
+        bool started_ = false;
+        std::optional<Cents> running_;
+        std::uint64_t newer_line_ = 0;
+        BalanceFindings findings_;
+    };
+
+    bool currency_accepted(std::string_view code)
+    {
+        return std::find(currency_list.begin(), currency_list.end(), code) != currency_list.end();
+    }
+
+    bool written_negative(std::string_view text)
+    {
+        const std::size_t first = text.find_first_not_of(" \t");
+        return first != std::string_view::npos && text[first] == '-';
+    }
+
+} // namespace
+
+Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
+    const ColumnChoice& choice, bool whole_file)
+{
+    auto scan = scan_export(open, settings, choice, whole_file);
+    if (!scan)
+        return scan.error();
+    return scan->reading;
+}
+
+ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
+    const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice)
+{
+    ConversionOutcome outcome;
+    auto scan = scan_export(open, settings, choice, false);
+    if (!scan) {
+        outcome.error = scan.error();
+        return outcome;
+    }
+    outcome.reading = scan->reading;
+    ExportReading& reading = outcome.reading;
+    const ExportColumns& columns = reading.columns;
+    const DateOrder date_order = reading.date_form.order;
+    const DecimalMark mark = reading.decimal_mark;
+    const bool balances = has(columns, ExportValue::balance);
+
+    auto source = open();
+    if (!source) {
+        outcome.error = source.error();
+        return outcome;
+    }
+    ExportRowReader reader(**source, columns);
+
+    // The pre-test: the first data row must read with these columns.
+    ExportRow row;
+    const bool any_row = reader.next(row);
+    {
+        const auto date = any_row ? parse_date(row[ExportValue::date], date_order) : std::nullopt;
+        if (!date)
+            outcome.misfits.push_back(Misfit::date);
+        if (has(columns, ExportValue::currency) && !currency_accepted(row[ExportValue::currency]))
+            outcome.misfits.push_back(Misfit::currency);
+        if (!any_row || !parse_amount(row[ExportValue::gross], mark))
+            outcome.misfits.push_back(Misfit::gross);
+        // An empty fee is no fee; a fee column beyond the row is a misfit.
+        const std::int32_t fee_column = columns[index_of(ExportValue::fee)];
+        if (fee_column > 0
+            && (!any_row || !row.reaches(fee_column)
+                || (!row[ExportValue::fee].empty() && !parse_amount(row[ExportValue::fee], mark))))
+            outcome.misfits.push_back(Misfit::fee);
+        if (balances && (!any_row || !parse_amount(row[ExportValue::balance], mark)))
+            outcome.misfits.push_back(Misfit::balance);
+        if (!any_row && outcome.misfits.empty())
+            outcome.misfits.push_back(Misfit::date);
+        outcome.pre_test_passed = std::all_of(outcome.misfits.begin(), outcome.misfits.end(),
+            [](Misfit misfit) { return misfit == Misfit::fee; });
+    }
+    if (!outcome.pre_test_passed)
+        return outcome;
+    if (scan->problem) {
+        outcome.problem = scan->problem;
+        return outcome;
+    }
+
+    const bool newest_first = reading.row_order != RowOrder::oldest_first;
+    const bool wanted_newest_first = settings.date_order != 0;
+    // The file's own order is written straight to the output; the other one takes a rewrite.
+    std::FILE* natural = nullptr;
+    struct FileCloser {
+        std::FILE*& file;
+        ~FileCloser()
+        {
+            if (file)
+                std::fclose(file);
+        }
+    } closer { natural };
+    struct FileSink final : ByteSink {
+        std::FILE* file;
+        bool bad = false;
+        explicit FileSink(std::FILE* f)
+            : file(f)
+        {
+        }
+        void write(std::string_view bytes) override
+        {
+            if (!bad && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+                bad = true;
+        }
+        bool failed() const override { return bad; }
+    };
+    std::optional<FileSink> natural_sink;
+    ByteSink* sink = &output;
+    if (newest_first != wanted_newest_first) {
+        natural = std::tmpfile();
+        if (!natural) {
+            outcome.error = IoError { IoError::Kind::write, {}, error_text(errno) };
+            return outcome;
+        }
+        natural_sink.emplace(natural);
+        sink = &*natural_sink;
+    }
+
+    const auto edge_text = newest_first ? std::string() : scan->first_row_date;
+    std::string last_row_date = row[ExportValue::date];
+    const auto edge_of = [&](const std::string& text) {
+        const auto date = parse_date(text, date_order);
+        return date ? day_first_text(*date) : std::string();
+    };
+    {
+        BufferedWriter out(*sink);
+        out.line(first_line);
+        StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text));
+        Booker booker(writer, newest_first, balances, scan->booked_total);
+        CsvRecord record;
+        const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
+            outcome.problem
+                = InputProblem { kind, row.line, title_of(reader, columns, value), row[value] };
+        };
+        reading.rows = reading.booked = 0;
+        reading.skipped = {};
+        for (bool more = any_row; more && !outcome.problem; more = reader.next(row)) {
+            last_row_date = row[ExportValue::date];
+            if (has(columns, ExportValue::currency))
+                count_currency(reading.currencies, row[ExportValue::currency]);
+            ++reading.rows;
+            switch (row_kind(row, columns, settings.currency_code)) {
+            case RowKind::booked:
+                ++reading.booked;
+                break;
+            case RowKind::other_currency:
+                ++reading.skipped.other_currency;
+                continue;
+            case RowKind::memo:
+                ++reading.skipped.memo;
+                continue;
+            case RowKind::cart_item:
+                ++reading.skipped.cart_item;
+                continue;
+            }
+            BookedRow booked;
+            booked.line = row.line;
+            const auto date = parse_date(row[ExportValue::date], date_order);
+            if (!date) {
+                problem(InputProblem::Kind::date, ExportValue::date);
+                break;
+            }
+            booked.date = *date;
+            if (has(columns, ExportValue::time))
+                booked.time = parse_time(row[ExportValue::time]).value_or(-1);
+            const auto gross = parse_amount(row[ExportValue::gross], mark);
+            if (!gross) {
+                problem(InputProblem::Kind::amount, ExportValue::gross);
+                break;
+            }
+            booked.gross = *gross;
+            booked.debit = written_negative(row[ExportValue::gross]);
+            if (!row[ExportValue::fee].empty()) {
+                const auto fee = parse_amount(row[ExportValue::fee], mark);
+                if (!fee) {
+                    problem(InputProblem::Kind::amount, ExportValue::fee);
+                    break;
+                }
+                booked.fee = *fee;
+            }
+            if (balances && !row[ExportValue::balance].empty()) {
+                booked.balance = parse_amount(row[ExportValue::balance], mark);
+                if (!booked.balance) {
+                    problem(InputProblem::Kind::amount, ExportValue::balance);
+                    break;
+                }
+            }
+            ++outcome.result.records_taken;
+            record.date = day_first_text(booked.date);
+            record.gross = normalised_gross(booked.gross, booked.debit);
+            std::swap(record.name, row.text[index_of(ExportValue::name)]);
+            std::swap(record.invoice, row.text[index_of(ExportValue::invoice)]);
+            std::swap(record.address, row.text[index_of(ExportValue::address)]);
+            std::swap(record.reference, row.text[index_of(ExportValue::reference)]);
+            std::swap(record.type, row.text[index_of(ExportValue::type)]);
+            std::string_view code;
+            std::size_t start = booked.lines.size();
+            append_record_line(booked.lines, record, settings, code);
+            finish_line(booked.lines, start);
+            start = booked.lines.size();
+            append_info_line(booked.lines, record, settings);
+            finish_line(booked.lines, start);
+            booker.add(std::move(booked));
+        }
+        if (outcome.problem)
+            return outcome;
+        if (reader.failed()) {
+            outcome.error = IoError { IoError::Kind::read, {}, error_text(EIO) };
+            return outcome;
+        }
+        booker.finish();
+        writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
+        outcome.result.records_found = outcome.result.records_taken > 0;
+        outcome.result.statements = writer.statements();
+        outcome.balance = booker.findings();
+        if (outcome.result.records_found)
+            out.line(last_line);
+        out.flush();
+        if (writer.error_number() != 0) {
+            outcome.error = IoError { IoError::Kind::write, {}, error_text(writer.error_number()) };
+            return outcome;
+        }
+    }
+    if (natural) {
+        if (std::fflush(natural) != 0 || natural_sink->failed()) {
+            outcome.error = IoError { IoError::Kind::write, {}, error_text(errno ? errno : EIO) };
+            return outcome;
+        }
+        if (!outcome.result.records_found) {
+            // Nothing to reorder: the file holds only its first line.
+            BufferedWriter out(output);
+            out.line(first_line);
+        } else if (auto ordered = Ascending(fileno(natural), output); !ordered) {
+            outcome.error = ordered.error();
+            return outcome;
+        }
+    }
+    outcome.written = true;
+    return outcome;
+}
+
+ConversionOutcome convert_export_file(const std::string& input_file_name,
+    const std::string& output_file_name, const ConversionSettings& settings,
+    const MessageTexts& texts, const ColumnChoice& choice)
+{
+    ConversionOutcome outcome;
+    const auto named = [](IoError error, const std::string& path) {
+        if (error.path.empty())
+            error.path = path;
+        return error;
+    };
+    if (auto probe = FileSource::open(input_file_name); !probe) {
+        outcome.error = probe.error();
+        return outcome;
+    }
+    // Creating the output must never destroy the input.
+    if (same_file(input_file_name, output_file_name)) {
+        outcome.error = IoError { IoError::Kind::same_file, output_file_name, {} };
+        return outcome;
+    }
+    auto target = AtomicFile::create(output_file_name, AtomicFile::Durability::rebuildable);
+    if (!target) {
+        outcome.error = target.error();
+        return outcome;
+    }
+    outcome = convert_export(file_opener(input_file_name), **target, settings, texts, choice);
+    if (outcome.error) {
+        outcome.error = named(*outcome.error,
+            outcome.error->kind == IoError::Kind::read
+                    || outcome.error->kind == IoError::Kind::open_input
+                ? input_file_name
+                : output_file_name);
+        outcome.written = false;
+        return outcome;
+    }
+    if (!outcome.written)
+        return outcome;
+    if ((*target)->failed()) {
+        outcome.error = IoError { IoError::Kind::write, output_file_name, error_text(EIO) };
+        outcome.written = false;
+        return outcome;
+    }
+    if (auto committed = (*target)->commit(); !committed) {
+        outcome.error = committed.error();
+        outcome.written = false;
+    }
+    return outcome;
+}
+
+} // namespace kavrel

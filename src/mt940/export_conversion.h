@@ -1,0 +1,111 @@
+#pragma once
+
+#include "csv/export_layout.h"
+#include "csv/export_rows.h"
+#include "csv/layout_check.h"
+#include "csv/value_forms.h"
+#include "io/byte_stream.h"
+#include "io/result.h"
+#include "lang/messages.h"
+#include "mt940/conversion.h"
+#include "settings/conversion_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavrel {
+
+enum class RowOrder { unknown, newest_first, oldest_first };
+
+// Opens the export anew for each pass over it.
+using SourceOpener = std::function<Expected<std::unique_ptr<ByteSource>>()>;
+SourceOpener file_opener(const std::string& path);
+SourceOpener text_opener(std::string text);
+
+// Where the columns come from.
+struct ColumnChoice {
+    // Recognise the columns from the header; when false (or the header is not recognised) the
+    // settings' ten columns are used.
+    bool recognise = true;
+    // With recognition: these of the ten settings' columns (in the settings' order) override
+    // what was recognised.
+    std::array<bool, 10> given {};
+};
+
+struct CurrencyCount {
+    std::string code;
+    std::uint64_t rows = 0;
+};
+
+struct SkippedRows {
+    std::uint64_t other_currency = 0;
+    std::uint64_t memo = 0;
+    std::uint64_t cart_item = 0;
+};
+
+// What was found out about an export before converting it.
+struct ExportReading {
+    ExportLayout layout; // what the header was recognised as
+    bool columns_recognised = false; // columns come from the header, not from the settings
+    ExportColumns columns {}; // the columns in use
+    DateForm date_form;
+    DecimalMark decimal_mark = DecimalMark::unknown;
+    RowOrder row_order = RowOrder::unknown;
+    bool row_order_assumed = false; // every row has one date: the family's usual order is taken
+    // Filled by a whole pass (describe_export and the conversion), in order of first appearance.
+    std::vector<CurrencyCount> currencies;
+    SkippedRows skipped;
+    std::uint64_t rows = 0;
+    std::uint64_t booked = 0;
+};
+
+// A value of the file that does not read: the conversion stops and nothing is replaced.
+struct InputProblem {
+    enum class Kind { date, amount, mixed_decimal_marks };
+    Kind kind = Kind::date;
+    std::uint64_t line = 0; // CSV line
+    std::string title; // the column's title in the header (empty when the header has none)
+    std::string text; // the field as written
+};
+
+// Booked rows whose Balance does not follow from the row before (same currency).
+struct BalanceFindings {
+    std::uint64_t count = 0;
+    std::vector<std::uint64_t> first_lines; // the first few CSV lines, ascending
+};
+
+struct ConversionOutcome {
+    ExportReading reading;
+    std::optional<IoError> error; // a file could not be opened, read or written
+    std::vector<Misfit> misfits; // of the first data row, in the order date ... balance
+    bool pre_test_passed = false;
+    std::optional<InputProblem> problem;
+    ConversionResult result;
+    BalanceFindings balance;
+    bool written = false; // the MT940 file was replaced
+};
+
+// Reads the header and decides the columns, the date form, the decimal mark and the row order
+// from as much of the file as that takes; with whole_file, reads every row and counts rows per
+// currency and the rows that are not booked.
+Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
+    const ColumnChoice& choice, bool whole_file);
+
+// The whole Convert command without its front end: recognition, pre-test of the first data row,
+// conversion of settings.currency_code into MT940 lines in the order of settings.date_order,
+// and the balance check. The output is written only when the pre-test passed and every value
+// read; it is replaced atomically.
+ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
+    const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice);
+
+// convert_export from one file into another; the output replaced only when all succeeded.
+ConversionOutcome convert_export_file(const std::string& input_file_name,
+    const std::string& output_file_name, const ConversionSettings& settings,
+    const MessageTexts& texts, const ColumnChoice& choice);
+
+} // namespace kavrel

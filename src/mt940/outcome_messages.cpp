@@ -1,0 +1,431 @@
+#include "mt940/outcome_messages.h"
+
+#include <array>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+namespace kavrel {
+
+namespace {
+
+    // Plural forms: English and the Romance and Germanic languages use one and many; Polish also
+    // has a form for 2-4 (except 12-14) and their tens (22-24, 32-34 ...).
+    struct Plural {
+        std::string_view one;
+        std::string_view few;
+        std::string_view many;
+    };
+
+    struct OutcomeTexts {
+        // By ExportFamily, unknown first.
+        std::array<std::string_view, 7> families;
+        Plural columns;
+        // By ExportLanguage, english first (unknown is not named).
+        std::array<std::string_view, 8> header_languages;
+        std::string_view dates;
+        std::string_view newest_first;
+        std::string_view oldest_first;
+        std::string_view not_recognised;
+        // By NotRecognised, empty first (none has no reason).
+        std::array<std::string_view, 5> reasons;
+        std::string_view columns_as_set;
+        // {count} and {lines} are filled in.
+        Plural balance;
+        std::string_view currencies;
+        // {line}, {text}, {column} and {form} are filled in; {column} by in_column or nothing.
+        std::string_view problem_date;
+        std::string_view problem_date_any_form;
+        std::string_view problem_amount;
+        std::string_view problem_mixed;
+        std::string_view in_column; // {title}
+    };
+
+    // In language order: 1 English, 2 Nederlands, 3 Deutsch, 4 Français, 5 Polski, 6 Italiano,
+    // 7 Español.
+    constexpr std::array<OutcomeTexts, language_count> outcome_texts { {
+        // English
+        {
+            { "PayPal export", "PayPal activity export", "PayPal activity export (customised)",
+                "PayPal statement report", "PayPal history download", "PayPal simple download",
+                "PayPal personal activity download" },
+            { "column", "columns", "columns" },
+            { "English", "Dutch", "German", "French", "Italian", "Polish", "Spanish", "Japanese" },
+            "dates",
+            "newest first",
+            "oldest first",
+            "Not recognised as a PayPal activity or statement export: ",
+            { "the file has no header line", "it is a transaction detail or settlement report",
+                "no column holds the date", "no column holds the amount",
+                "the column titles are not PayPal's" },
+            "The column numbers as set are used.",
+            { "{count} booked row does not follow from the balance before it (CSV line {lines}). "
+              "The MT940 file was written; compare this row with PayPal.",
+                "{count} booked rows do not follow from the balance before them (CSV lines "
+                "{lines}). The MT940 file was written; compare these rows with PayPal.",
+                "{count} booked rows do not follow from the balance before them (CSV lines "
+                "{lines}). The MT940 file was written; compare these rows with PayPal." },
+            "Rows per currency in the file: ",
+            "Line {line}: the date \"{text}\"{column} does not read as {form}",
+            "Line {line}: the date \"{text}\"{column} does not read as a date",
+            "Line {line}: the value \"{text}\"{column} is not an amount",
+            "Line {line}: the amount \"{text}\"{column} uses another decimal mark than the amounts "
+            "before it",
+            " in column \"{title}\"",
+        },
+        // Nederlands
+        {
+            { "PayPal-export", "PayPal-activiteitenexport", "PayPal-activiteitenexport (aangepast)",
+                "PayPal-afschriftenrapport", "PayPal-geschiedenisdownload",
+                "Eenvoudige PayPal-download", "PayPal-download van persoonlijke activiteit" },
+            { "kolom", "kolommen", "kolommen" },
+            { "Engels", "Nederlands", "Duits", "Frans", "Italiaans", "Pools", "Spaans", "Japans" },
+            "datums",
+            "nieuwste eerst",
+            "oudste eerst",
+            "Niet herkend als PayPal-activiteitenexport of -afschrift: ",
+            { "het bestand heeft geen kopregel",
+                "het is een transactiedetail- of afrekeningsrapport", "geen kolom bevat de datum",
+                "geen kolom bevat het bedrag", "de kolomtitels zijn niet die van PayPal" },
+            "De ingestelde kolomnummers worden gebruikt.",
+            { "{count} geboekte regel sluit niet aan op het saldo ervoor (CSV-regel {lines}). "
+              "Het MT940-bestand is geschreven; vergelijk deze regel met PayPal.",
+                "{count} geboekte regels sluiten niet aan op het saldo ervoor (CSV-regels "
+                "{lines}). Het MT940-bestand is geschreven; vergelijk deze regels met PayPal.",
+                "{count} geboekte regels sluiten niet aan op het saldo ervoor (CSV-regels "
+                "{lines}). Het MT940-bestand is geschreven; vergelijk deze regels met PayPal." },
+            "Regels per valuta in het bestand: ",
+            "Regel {line}: de datum \"{text}\"{column} is geen datum in de vorm {form}",
+            "Regel {line}: de datum \"{text}\"{column} is geen geldige datum",
+            "Regel {line}: de waarde \"{text}\"{column} is geen bedrag",
+            "Regel {line}: het bedrag \"{text}\"{column} gebruikt een ander decimaalteken dan de "
+            "bedragen ervoor",
+            " in kolom \"{title}\"",
+        },
+        // Deutsch
+        {
+            { "PayPal-Export", "PayPal-Aktivitätenexport", "PayPal-Aktivitätenexport (angepasst)",
+                "PayPal-Kontoauszugsbericht", "PayPal-Verlaufsdownload",
+                "Einfacher PayPal-Download", "PayPal-Download persönlicher Aktivitäten" },
+            { "Spalte", "Spalten", "Spalten" },
+            { "Englisch", "Niederländisch", "Deutsch", "Französisch", "Italienisch", "Polnisch",
+                "Spanisch", "Japanisch" },
+            "Datumsformat",
+            "neueste zuerst",
+            "älteste zuerst",
+            "Nicht als PayPal-Aktivitätenexport oder -Kontoauszug erkannt: ",
+            { "die Datei hat keine Kopfzeile",
+                "es ist ein Transaktionsdetail- oder Abrechnungsbericht",
+                "keine Spalte enthält das Datum", "keine Spalte enthält den Betrag",
+                "die Spaltentitel stammen nicht von PayPal" },
+            "Die eingestellten Spaltennummern werden verwendet.",
+            { "{count} gebuchte Zeile schließt nicht an den vorherigen Saldo an (CSV-Zeile "
+              "{lines}). Die MT940-Datei wurde geschrieben; vergleichen Sie diese Zeile mit "
+              "PayPal.",
+                "{count} gebuchte Zeilen schließen nicht an den jeweils vorherigen Saldo an "
+                "(CSV-Zeilen {lines}). Die MT940-Datei wurde geschrieben; vergleichen Sie diese "
+                "Zeilen mit PayPal.",
+                "{count} gebuchte Zeilen schließen nicht an den jeweils vorherigen Saldo an "
+                "(CSV-Zeilen {lines}). Die MT940-Datei wurde geschrieben; vergleichen Sie diese "
+                "Zeilen mit PayPal." },
+            "Zeilen je Währung in der Datei: ",
+            "Zeile {line}: Das Datum „{text}“{column} entspricht nicht der Form {form}",
+            "Zeile {line}: Das Datum „{text}“{column} ist kein gültiges Datum",
+            "Zeile {line}: Der Wert „{text}“{column} ist kein Betrag",
+            "Zeile {line}: Der Betrag „{text}“{column} verwendet ein anderes Dezimalzeichen als "
+            "die Beträge davor",
+            " in Spalte „{title}“",
+        },
+        // Français
+        {
+            { "Export PayPal", "Export d’activité PayPal",
+                "Export d’activité PayPal (personnalisé)", "Rapport de relevé PayPal",
+                "Téléchargement de l’historique PayPal", "Téléchargement simple PayPal",
+                "Téléchargement d’activité personnelle PayPal" },
+            { "colonne", "colonnes", "colonnes" },
+            { "anglais", "néerlandais", "allemand", "français", "italien", "polonais", "espagnol",
+                "japonais" },
+            "dates",
+            "plus récentes d’abord",
+            "plus anciennes d’abord",
+            "Non reconnu comme export d’activité ou relevé PayPal : ",
+            { "le fichier n’a pas de ligne d’en-tête",
+                "c’est un rapport de détail des transactions ou de règlement",
+                "aucune colonne ne contient la date", "aucune colonne ne contient le montant",
+                "les titres de colonne ne sont pas ceux de PayPal" },
+            "Les numéros de colonne définis sont utilisés.",
+            { "{count} ligne comptabilisée ne découle pas du solde qui la précède (ligne CSV "
+              "{lines}). Le fichier MT940 a été écrit ; comparez cette ligne avec PayPal.",
+                "{count} lignes comptabilisées ne découlent pas du solde qui les précède (lignes "
+                "CSV {lines}). Le fichier MT940 a été écrit ; comparez ces lignes avec PayPal.",
+                "{count} lignes comptabilisées ne découlent pas du solde qui les précède (lignes "
+                "CSV {lines}). Le fichier MT940 a été écrit ; comparez ces lignes avec PayPal." },
+            "Lignes par devise dans le fichier : ",
+            "Ligne {line} : la date « {text} »{column} ne se lit pas au format {form}",
+            "Ligne {line} : la date « {text} »{column} n’est pas une date valide",
+            "Ligne {line} : la valeur « {text} »{column} n’est pas un montant",
+            "Ligne {line} : le montant « {text} »{column} utilise un autre séparateur décimal que "
+            "les montants précédents",
+            " dans la colonne « {title} »",
+        },
+        // Polski
+        {
+            { "Eksport PayPal", "Eksport aktywności PayPal",
+                "Eksport aktywności PayPal (dostosowany)", "Raport wyciągu PayPal",
+                "Plik historii PayPal", "Prosty plik PayPal", "Plik aktywności osobistej PayPal" },
+            { "kolumna", "kolumny", "kolumn" },
+            { "język angielski", "język niderlandzki", "język niemiecki", "język francuski",
+                "język włoski", "język polski", "język hiszpański", "język japoński" },
+            "daty",
+            "od najnowszych",
+            "od najstarszych",
+            "Nie rozpoznano eksportu aktywności ani wyciągu PayPal: ",
+            { "plik nie ma wiersza nagłówka", "to raport szczegółów transakcji lub rozliczeń",
+                "żadna kolumna nie zawiera daty", "żadna kolumna nie zawiera kwoty",
+                "tytuły kolumn nie pochodzą z PayPal" },
+            "Używane są ustawione numery kolumn.",
+            { "{count} zaksięgowany wiersz nie wynika z poprzedniego salda (wiersz CSV {lines}). "
+              "Plik MT940 został zapisany; porównaj ten wiersz z danymi w PayPal.",
+                "{count} zaksięgowane wiersze nie wynikają z poprzedniego salda (wiersze CSV "
+                "{lines}). Plik MT940 został zapisany; porównaj te wiersze z danymi w PayPal.",
+                "{count} zaksięgowanych wierszy nie wynika z poprzedniego salda (wiersze CSV "
+                "{lines}). Plik MT940 został zapisany; porównaj te wiersze z danymi w PayPal." },
+            "Wiersze według waluty w pliku: ",
+            "Wiersz {line}: data „{text}”{column} nie ma postaci {form}",
+            "Wiersz {line}: data „{text}”{column} nie jest prawidłową datą",
+            "Wiersz {line}: wartość „{text}”{column} nie jest kwotą",
+            "Wiersz {line}: kwota „{text}”{column} ma inny znak dziesiętny niż wcześniejsze kwoty",
+            " w kolumnie „{title}”",
+        },
+        // Italiano
+        {
+            { "Esportazione PayPal", "Esportazione attività PayPal",
+                "Esportazione attività PayPal (personalizzata)", "Rapporto estratto conto PayPal",
+                "Download cronologia PayPal", "Download semplice PayPal",
+                "Download attività personale PayPal" },
+            { "colonna", "colonne", "colonne" },
+            { "inglese", "olandese", "tedesco", "francese", "italiano", "polacco", "spagnolo",
+                "giapponese" },
+            "date",
+            "prima le più recenti",
+            "prima le meno recenti",
+            "Non riconosciuto come esportazione attività o estratto conto PayPal: ",
+            { "il file non ha una riga di intestazione",
+                "è un rapporto dettagli transazioni o di liquidazione",
+                "nessuna colonna contiene la data", "nessuna colonna contiene l’importo",
+                "i titoli delle colonne non sono quelli di PayPal" },
+            "Vengono usati i numeri di colonna impostati.",
+            { "{count} riga contabilizzata non è coerente con il saldo precedente (riga CSV "
+              "{lines}). Il file MT940 è stato scritto; confronta questa riga con PayPal.",
+                "{count} righe contabilizzate non sono coerenti con il saldo precedente (righe "
+                "CSV {lines}). Il file MT940 è stato scritto; confronta queste righe con PayPal.",
+                "{count} righe contabilizzate non sono coerenti con il saldo precedente (righe "
+                "CSV {lines}). Il file MT940 è stato scritto; confronta queste righe con PayPal." },
+            "Righe per valuta nel file: ",
+            "Riga {line}: la data \"{text}\"{column} non è nel formato {form}",
+            "Riga {line}: la data \"{text}\"{column} non è una data valida",
+            "Riga {line}: il valore \"{text}\"{column} non è un importo",
+            "Riga {line}: l’importo \"{text}\"{column} usa un separatore decimale diverso da "
+            "quello degli importi precedenti",
+            " nella colonna \"{title}\"",
+        },
+        // Español
+        {
+            { "Exportación de PayPal", "Exportación de actividad de PayPal",
+                "Exportación de actividad de PayPal (personalizada)",
+                "Informe de extracto de PayPal", "Descarga del historial de PayPal",
+                "Descarga sencilla de PayPal", "Descarga de actividad personal de PayPal" },
+            { "columna", "columnas", "columnas" },
+            { "inglés", "neerlandés", "alemán", "francés", "italiano", "polaco", "español",
+                "japonés" },
+            "fechas",
+            "más recientes primero",
+            "más antiguas primero",
+            "No reconocido como exportación de actividad o extracto de PayPal: ",
+            { "el archivo no tiene fila de encabezado",
+                "es un informe de detalles de transacciones o de liquidación",
+                "ninguna columna contiene la fecha", "ninguna columna contiene el importe",
+                "los títulos de las columnas no son de PayPal" },
+            "Se usan los números de columna configurados.",
+            { "{count} fila contabilizada no cuadra con el saldo anterior (línea CSV {lines}). "
+              "El archivo MT940 se ha escrito; compare esta fila con PayPal.",
+                "{count} filas contabilizadas no cuadran con el saldo anterior (líneas CSV "
+                "{lines}). El archivo MT940 se ha escrito; compare estas filas con PayPal.",
+                "{count} filas contabilizadas no cuadran con el saldo anterior (líneas CSV "
+                "{lines}). El archivo MT940 se ha escrito; compare estas filas con PayPal." },
+            "Filas por moneda en el archivo: ",
+            "Línea {line}: la fecha \"{text}\"{column} no tiene el formato {form}",
+            "Línea {line}: la fecha \"{text}\"{column} no es una fecha válida",
+            "Línea {line}: el valor \"{text}\"{column} no es un importe",
+            "Línea {line}: el importe \"{text}\"{column} usa un separador decimal distinto del de "
+            "los importes anteriores",
+            " en la columna \"{title}\"",
+        },
+    } };
+
+    constexpr std::int32_t polish = 5;
+
+    const OutcomeTexts& texts_of(std::int32_t language_index)
+    {
+        if (language_index < 1 || language_index > language_count)
+            language_index = 1;
+        return outcome_texts[static_cast<std::size_t>(language_index - 1)];
+    }
+
+    std::string_view plural(const Plural& forms, std::uint64_t count, std::int32_t language_index)
+    {
+        if (count == 1)
+            return forms.one;
+        if (language_index == polish) {
+            const std::uint64_t units = count % 10;
+            const std::uint64_t tens = count % 100;
+            if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
+                return forms.few;
+        }
+        return forms.many;
+    }
+
+    // The template with each placeholder replaced once, in one pass so that a value holding
+    // a placeholder's name stays as it is.
+    std::string fill(std::string_view text,
+        std::initializer_list<std::pair<std::string_view, std::string_view>> values)
+    {
+        std::string filled;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            bool replaced = false;
+            if (text[at] == '{')
+                for (const auto& [name, value] : values)
+                    if (text.substr(at, name.size()) == name) {
+                        filled += value;
+                        at += name.size();
+                        replaced = true;
+                        break;
+                    }
+            if (!replaced)
+                filled += text[at++];
+        }
+        return filled;
+    }
+
+    // A field as a one-line message quotes it: line breaks as blanks, and a long field cut
+    // (between UTF-8 characters) so the message stays readable.
+    std::string quoted_field(std::string_view text)
+    {
+        constexpr std::size_t longest = 60;
+        std::string shown;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (shown.size() >= longest && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+                shown += "…";
+                break;
+            }
+            const char c = text[at];
+            shown += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+        }
+        return shown;
+    }
+
+    std::string recognised_line(
+        const ExportReading& reading, const OutcomeTexts& texts, std::int32_t language_index)
+    {
+        const ExportLayout& layout = reading.layout;
+        std::string line(texts.families[static_cast<std::size_t>(layout.family)]);
+        const auto add = [&line](std::string_view part) {
+            line += ", ";
+            line += part;
+        };
+        add(std::to_string(layout.column_count) + ' '
+            + std::string(plural(texts.columns, layout.column_count, language_index)));
+        if (layout.language != ExportLanguage::unknown)
+            add(texts.header_languages[static_cast<std::size_t>(layout.language) - 1]);
+        if (const std::string form = describe_date_form(reading.date_form); !form.empty())
+            add(std::string(texts.dates) + ' ' + form);
+        if (reading.row_order == RowOrder::newest_first)
+            add(texts.newest_first);
+        else if (reading.row_order == RowOrder::oldest_first)
+            add(texts.oldest_first);
+        return line;
+    }
+
+} // namespace
+
+std::string recognition_line(const ExportReading& reading, std::int32_t language_index)
+{
+    const OutcomeTexts& texts = texts_of(language_index);
+    const ExportLayout& layout = reading.layout;
+    if (layout.recognised()) {
+        std::string line = recognised_line(reading, texts, language_index);
+        if (!reading.columns_recognised)
+            line += ". " + std::string(texts.columns_as_set);
+        return line;
+    }
+    const auto reason = static_cast<std::size_t>(layout.not_recognised) - 1;
+    return std::string(texts.not_recognised) + std::string(texts.reasons[reason]) + ". "
+        + std::string(texts.columns_as_set);
+}
+
+std::string balance_message(const BalanceFindings& findings, std::int32_t language_index)
+{
+    if (findings.count == 0)
+        return {};
+    std::string lines;
+    for (const std::uint64_t line : findings.first_lines) {
+        if (!lines.empty())
+            lines += ", ";
+        lines += std::to_string(line);
+    }
+    if (findings.count > findings.first_lines.size())
+        lines += lines.empty() ? "…" : ", …";
+    const std::string count = std::to_string(findings.count);
+    return fill(plural(texts_of(language_index).balance, findings.count, language_index),
+        { { "{count}", count }, { "{lines}", lines } });
+}
+
+std::string no_records_message(const MessageTexts& texts,
+    const std::vector<CurrencyCount>& currencies, std::int32_t language_index)
+{
+    std::string list;
+    for (const CurrencyCount& currency : currencies) {
+        // A row without a currency names none.
+        if (currency.code.empty())
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += currency.code + ' ' + std::to_string(currency.rows);
+    }
+    std::string message = texts.msg_no_records;
+    if (list.empty())
+        return message;
+    // The stored texts end without a full stop.
+    if (!message.empty())
+        message += ". ";
+    return message + std::string(texts_of(language_index).currencies) + list + '.';
+}
+
+std::string problem_message(
+    const InputProblem& problem, const ExportReading& reading, std::int32_t language_index)
+{
+    const OutcomeTexts& texts = texts_of(language_index);
+    const std::string form = describe_date_form(reading.date_form);
+    std::string_view pattern;
+    switch (problem.kind) {
+    case InputProblem::Kind::date:
+        pattern = form.empty() ? texts.problem_date_any_form : texts.problem_date;
+        break;
+    case InputProblem::Kind::amount:
+        pattern = texts.problem_amount;
+        break;
+    case InputProblem::Kind::mixed_decimal_marks:
+        pattern = texts.problem_mixed;
+        break;
+    }
+    const std::string column = problem.title.empty()
+        ? std::string()
+        : fill(texts.in_column, { { "{title}", quoted_field(problem.title) } });
+    const std::string line = std::to_string(problem.line);
+    const std::string text = quoted_field(problem.text);
+    return fill(pattern,
+        { { "{line}", line }, { "{text}", text }, { "{column}", column }, { "{form}", form } });
+}
+
+} // namespace kavrel

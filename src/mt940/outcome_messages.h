@@ -1,0 +1,32 @@
+#pragma once
+
+#include "mt940/export_conversion.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kavrel {
+
+// What the front ends tell the user about a conversion, in the interface language
+// (language_index 1 English ... 7 Español, as message_texts takes it; outside 1-7: English).
+
+// One line on what the export was recognised as, e.g. "PayPal activity export, 41 columns,
+// Dutch, dates D-M-YYYY, oldest first"; for a header that was not recognised, the reason
+// (e.g. "Not recognised as a PayPal activity or statement export: no column holds the date").
+std::string recognition_line(const ExportReading& reading, std::int32_t language_index);
+
+// The balance check's finding, e.g. "3 booked rows do not follow from the balance before them
+// (CSV lines 5, 9, 12). The MT940 file was written; compare these rows with PayPal."
+std::string balance_message(const BalanceFindings& findings, std::int32_t language_index);
+
+// msg_no_records, followed by the currencies the file holds with their row counts
+// (e.g. " The file holds: USD 12, EUR 3."); just msg_no_records when it holds none.
+std::string no_records_message(const MessageTexts& texts,
+    const std::vector<CurrencyCount>& currencies, std::int32_t language_index);
+
+// A value that does not read, with its line, column title and text, e.g.
+// "Line 7: the date \"31-02-2020\" in column \"Datum\" does not read as D-M-YYYY".
+std::string problem_message(
+    const InputProblem& problem, const ExportReading& reading, std::int32_t language_index);
+
+} // namespace kavrel

@@ -1,0 +1,494 @@
+#include "export_rows.h"
+#include "mt940/export_conversion.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace kavrel;
+
+namespace {
+
+const std::vector<std::string> activity_titles { "Date", "Time", "TimeZone", "Name", "Type",
+    "Status", "Currency", "Gross", "Fee", "Net", "From Email Address", "To Email Address",
+    "Transaction ID", "Shipping Address", "Address Status", "Item Title", "Item ID",
+    "Shipping and Handling Amount", "Insurance Amount", "Sales Tax", "Option 1 Name",
+    "Option 1 Value", "Option 2 Name", "Option 2 Value", "Reference Txn ID", "Invoice Number",
+    "Custom Number", "Quantity", "Receipt ID", "Balance", "Address Line 1",
+    "Address Line 2/District/Neighborhood", "Town/City",
+    "State/Province/Region/County/Territory/Prefecture/Republic", "Zip/Postal Code", "Country",
+    "Contact Phone Number", "Subject", "Note", "Country Code", "Balance Impact" };
+
+std::string quoted_row(const std::vector<std::string>& fields)
+{
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        row += (i ? ",\"" : "\"") + fields[i] + "\"";
+    return row;
+}
+
+// A CSV file of titles and rows given as title -> text, lines ended by CR LF, BOM first.
+std::string export_of(const std::vector<std::string>& titles,
+    const std::vector<std::map<std::string, std::string>>& rows, bool bom = false)
+{
+    std::string csv = (bom ? "\xEF\xBB\xBF" : "") + quoted_row(titles) + "\r\n";
+    for (const auto& values : rows) {
+        std::vector<std::string> fields;
+        for (const auto& title : titles) {
+            const auto value = values.find(title);
+            fields.push_back(value == values.end() ? "" : value->second);
+        }
+        csv += quoted_row(fields) + "\r\n";
+    }
+    return csv;
+}
+
+using Row = std::map<std::string, std::string>;
+
+Row activity(std::string date, std::string time, std::string name, std::string type,
+    std::string status, std::string currency, std::string gross, std::string fee, std::string net,
+    std::string balance, std::string impact, std::string id)
+{
+    return { { "Date", date }, { "Time", time }, { "TimeZone", "CET" }, { "Name", name },
+        { "Type", type }, { "Status", status }, { "Currency", currency }, { "Gross", gross },
+        { "Fee", fee }, { "Net", net }, { "Transaction ID", id }, { "Balance", balance },
+        { "Balance Impact", impact }, { "Invoice Number", id.empty() ? "" : "INV-" + id } };
+}
+
+// Two currencies, oldest first: a pending withdrawal booked once (its completed twin is a
+// memo), an authorisation memo, a refund with its fee returned, and two rows of one second
+// listed against their balance chain.
+const std::vector<Row> two_currencies {
+    activity("3/1/2024", "09:00:00", "Alice", "Express Checkout Payment", "Completed", "EUR",
+        "100.00", "-3.20", "96.80", "96.80", "Credit", "A1"),
+    activity("3/2/2024", "10:00:00", "Bob", "Website Payment", "Completed", "USD", "50.00", "-2.00",
+        "48.00", "48.00", "Credit", "B1"),
+    activity("3/15/2024", "11:00:00", "Shop", "General Authorization", "Pending", "EUR", "-20.00",
+        "0.00", "-20.00", "96.80", "Memo", "M1"),
+    activity("3/15/2024", "12:00:00", "", "General Withdrawal", "Pending", "EUR", "-50.00", "0.00",
+        "-50.00", "46.80", "Debit", "W1"),
+    activity("3/20/2024", "08:00:00", "", "General Withdrawal", "Completed", "EUR", "-50.00",
+        "0.00", "-50.00", "46.80", "Memo", "W1"),
+    activity("4/3/2024", "14:00:00", "Carol", "Payment Refund", "Completed", "EUR", "-10.00",
+        "0.30", "-9.70", "37.10", "Debit", "C1"),
+    activity("4/13/2024", "15:30:00", "", "General Card Deposit", "Completed", "EUR", "25.00",
+        "0.00", "25.00", "37.10", "Credit", "D1"),
+    activity("4/13/2024", "15:30:00", "Dave", "Express Checkout Payment", "Completed", "EUR",
+        "-25.00", "0.00", "-25.00", "12.10", "Debit", "P1"),
+    activity("4/13/2024", "16:00:00", "Eve", "Website Payment", "Completed", "USD", "20.00",
+        "-1.00", "19.00", "67.00", "Credit", "E1"),
+};
+
+ConversionSettings settings_for(std::string currency, std::int32_t date_order)
+{
+    ConversionSettings settings = kavrel::testing::example_settings();
+    settings.currency_code = std::move(currency);
+    settings.date_order = date_order;
+    return settings;
+}
+
+ConversionOutcome convert(const std::string& csv, const ConversionSettings& settings,
+    std::string& mt940, const ColumnChoice& choice = {})
+{
+    StringSink output;
+    ConversionOutcome outcome
+        = convert_export(text_opener(csv), output, settings, kavrel::testing::english(), choice);
+    mt940 = outcome.written ? output.text : std::string();
+    return outcome;
+}
+
+std::vector<Row> reversed(std::vector<Row> rows)
+{
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<std::string> lines_starting(const std::string& text, std::string_view prefix)
+{
+    std::vector<std::string> found;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+        start = end + 2;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(export_conversion, activity_export_in_either_row_order_gives_the_same_statements)
+{
+    const std::string oldest_first = export_of(activity_titles, two_currencies, true);
+    const std::string newest_first = export_of(activity_titles, reversed(two_currencies), true);
+    std::string mt940;
+    const ConversionOutcome outcome = convert(oldest_first, settings_for("EUR", 0), mt940);
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.reading.row_order, RowOrder::oldest_first);
+    EXPECT_EQ(outcome.reading.layout.family, ExportFamily::activity);
+    EXPECT_EQ(outcome.reading.columns[index_of(ExportValue::balance)], 30);
+    EXPECT_EQ(outcome.result.records_taken, 5u);
+    EXPECT_EQ(outcome.reading.skipped.memo, 2u);
+    EXPECT_EQ(outcome.reading.skipped.other_currency, 2u);
+    EXPECT_EQ(outcome.balance.count, 0u);
+    // Worked out by hand: March 0.00 + 100.00 - 50.00 - 3.20 fees = 46.80; April 46.80 - 10.00
+    // - 25.00 + 25.00 + 0.30 returned fee = 37.10.
+    EXPECT_EQ(mt940,
+        ":940:\r\n"
+        ":20:940A240315\r\n:25:0123456789\r\n:28C:00000/00\r\n"
+        ":60F:C240301EUR000000000000,00\r\n"
+        ":61:240315D000000000003,20NDDT092\r\n:86:Paypal fee month 03 Paypal\r\n"
+        ":61:240301C000000000100,00NDDT092\r\n:86:INVOICE INV-A1    Alice\r\n"
+        ":61:240315D000000000050,00NDDT005\r\n:86:INVOICE INV-W1    \r\n"
+        ":62F:C240315EUR000000000046,80\r\n"
+        ":20:940A240413\r\n:25:0123456789\r\n:28C:00000/00\r\n"
+        ":60F:C240315EUR000000000046,80\r\n"
+        ":61:240413C000000000000,30NDDT005\r\n:86:Paypal fee month 04 Paypal\r\n"
+        ":61:240403D000000000010,00NDDT005\r\n:86:INVOICE INV-C1    Carol\r\n"
+        ":61:240413D000000000025,00NDDT005\r\n:86:INVOICE INV-P1    Dave\r\n"
+        ":61:240413C000000000025,00NDDT092\r\n:86:INVOICE INV-D1    \r\n"
+        ":62F:C240413EUR000000000037,10\r\n"
+        "-XXX\r\n");
+
+    for (const std::int32_t order : { 0, 1 })
+        for (const std::int32_t period : { 0, 1 }) {
+            ConversionSettings settings = settings_for("EUR", order);
+            settings.statement_period = period;
+            std::string from_oldest;
+            std::string from_newest;
+            convert(oldest_first, settings, from_oldest);
+            const ConversionOutcome other = convert(newest_first, settings, from_newest);
+            EXPECT_EQ(other.reading.row_order, RowOrder::newest_first);
+            EXPECT_EQ(other.balance.count, 0u);
+            EXPECT_FALSE(from_oldest.empty());
+            EXPECT_EQ(from_oldest, from_newest) << "order " << order << ", period " << period;
+        }
+}
+
+TEST(export_conversion, the_other_currency_has_its_own_balance_chain)
+{
+    std::string mt940;
+    const ConversionOutcome outcome
+        = convert(export_of(activity_titles, two_currencies), settings_for("USD", 1), mt940);
+    EXPECT_EQ(outcome.result.records_taken, 2u);
+    EXPECT_EQ(outcome.balance.count, 0u);
+    EXPECT_EQ(lines_starting(mt940, ":62F:"),
+        (std::vector<std::string> {
+            ":62F:C240413USD000000000067,00", ":62F:C240302USD000000000048,00" }));
+    EXPECT_EQ(lines_starting(mt940, ":60F:"),
+        (std::vector<std::string> {
+            ":60F:C240302USD000000000048,00", ":60F:C240301USD000000000000,00" }));
+}
+
+TEST(export_conversion, statements_are_keyed_by_the_calendar_month_or_day)
+{
+    // 5 March and 5 April are two days; January of two years two months.
+    const std::vector<Row> rows {
+        activity("1/5/2023", "10:00:00", "A", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
+            "1.00", "Credit", "1"),
+        activity("1/5/2024", "10:00:00", "B", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
+            "2.00", "Credit", "2"),
+        activity("3/5/2024", "10:00:00", "C", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
+            "3.00", "Credit", "3"),
+        activity("4/5/2024", "10:00:00", "D", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
+            "4.00", "Credit", "4"),
+    };
+    const std::string csv = export_of(activity_titles, rows);
+    ConversionSettings settings = settings_for("EUR", 0);
+    std::string mt940;
+    EXPECT_EQ(convert(csv, settings, mt940).result.statements, 4u);
+    EXPECT_EQ(lines_starting(mt940, ":20:"),
+        (std::vector<std::string> {
+            ":20:940A230105", ":20:940A240105", ":20:940A240305", ":20:940A240405" }));
+    settings.statement_period = 1;
+    EXPECT_EQ(convert(csv, settings, mt940).result.statements, 4u);
+    EXPECT_EQ(lines_starting(mt940, ":86:Paypal fee day"),
+        (std::vector<std::string> { ":86:Paypal fee day 05 month 01 Paypal",
+            ":86:Paypal fee day 05 month 01 Paypal", ":86:Paypal fee day 05 month 03 Paypal",
+            ":86:Paypal fee day 05 month 04 Paypal" }));
+}
+
+TEST(export_conversion, a_broken_balance_chain_is_reported_with_its_lines)
+{
+    std::vector<Row> rows = two_currencies;
+    rows[3]["Balance"] = "45.80"; // the withdrawal: 96.80 - 50.00 is 46.80
+    std::string mt940;
+    for (const bool newest_first : { false, true }) {
+        const std::string csv = export_of(activity_titles, newest_first ? reversed(rows) : rows);
+        const ConversionOutcome outcome = convert(csv, settings_for("EUR", 0), mt940);
+        EXPECT_TRUE(outcome.written);
+        // The withdrawal does not follow from the row before it, and Carol's refund, the next
+        // booked row, does not follow from the withdrawal's balance.
+        EXPECT_EQ(outcome.balance.count, 2u);
+        EXPECT_EQ(outcome.balance.first_lines,
+            (newest_first ? std::vector<std::uint64_t> { 5, 7 }
+                          : std::vector<std::uint64_t> { 5, 7 }));
+        // Each statement still adds up: its closing balance is the export's own.
+        EXPECT_EQ(lines_starting(mt940, ":62F:").back(), ":62F:C240413EUR000000000037,10");
+    }
+}
+
+TEST(export_conversion, families_and_languages)
+{
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::string currency;
+        ExportFamily family;
+        std::uint64_t taken;
+        std::vector<std::string> closing; // :62F: lines, newest first
+        std::vector<std::string> opening; // :60F: lines, newest first
+    };
+    const std::vector<std::string> german_statement { "Datum", "Uhrzeit", "Zeitzone",
+        "Beschreibung", "Währung", "Brutto", "Entgelt", "Netto", "Guthaben", "Transaktionscode",
+        "Absender E-Mail-Adresse", "Name", "Name der Bank", "Bankkonto",
+        "Versand- und Bearbeitungsgebühr", "Umsatzsteuer", "Rechnungsnummer",
+        "Zugehöriger Transaktionscode" };
+    const std::vector<std::string> dutch_activity { "Datum", "Tijd", "Tijdzone", "Naam", "Type",
+        "Status", "Valuta", "Bruto", "Fee", "Net", "Van e-mailadres", "Naar e-mailadres",
+        "Transactiereferentie", "Verzendadres", "Status adres", "Item Title", "Objectreferentie",
+        "Verzendkosten", "Verzekeringsbedrag", "Sales Tax", "Naam optie 1", "Waarde optie 1",
+        "Naam optie 2", "Waarde optie 2", "Reference Txn ID", "Factuurnummer", "Custom Number",
+        "Hoeveelheid", "Ontvangstbewijsreferentie", "Saldo", "Adresregel 1",
+        "Adresregel 2/regio/omgeving", "Plaats", "Staat/Provincie/Regio/Gebied", "Zip/Postal Code",
+        "Land", "Telefoonnummer contactpersoon", "Onderwerp", "Note", "Landcode",
+        "Effect op saldo" };
+    const std::vector<std::string> japanese_activity { "日付", "時間", "タイムゾーン", "名前",
+        "タイプ", "ステータス", "通貨", "合計", "手数料", "正味", "取引ID", "残高",
+        "残高への影響" };
+    const std::vector<std::string> simple { "Date", " Time", " Time Zone", " Name", " Type",
+        " Status", " Currency", " Amount", " Receipt ID", " Balance", "" };
+    const std::vector<std::string> spanish_statement { "Fecha", "Hora", "Zona horaria",
+        "Descripción", "Divisa", "Bruto ", "Comisión ", "Neto", "Saldo", "Id. de transacción",
+        "Correo electrónico del remitente", "Nombre", "Nombre del banco", "Cuenta bancaria",
+        "Importe de envío y manipulación", "Impuesto de ventas", "Id. de factura",
+        "Id. de referencia de trans." };
+    const std::vector<std::string> french_activity { "Date", "Heure", "Fuseau horaire", "Nom",
+        "Type", "État", "Devise", "Avant commission", "Commission", "Net", "Numéro de transaction",
+        "Solde", "Impact sur le solde" };
+    const std::vector<std::string> italian_activity { "Data", "Orario", "Fuso orario", "Nome",
+        "Tipo", "Stato", "Valuta", "Lordo", "Tariffa", "Netto", "Codice transazione", "Saldo",
+        "Impatto sul saldo" };
+    const std::vector<std::string> polish_activity { "Data", "Godzina", "Strefa czasowa", "Nazwa",
+        "Typ", "Status", "Waluta", "Brutto", "Opłata", "Netto", "Numer transakcji", "Saldo",
+        "Wpływ na saldo" };
+
+    const std::vector<Case> cases {
+        { "German statement, DD.MM.YYYY, thousands dots",
+            export_of(german_statement,
+                { { { "Datum", "31.01.2023" }, { "Währung", "EUR" }, { "Brutto", "1.250,00" },
+                      { "Entgelt", "-43,90" }, { "Netto", "1.206,10" }, { "Guthaben", "1.206,10" },
+                      { "Name", "Jansen" } },
+                    { { "Datum", "02.02.2023" }, { "Währung", "EUR" }, { "Brutto", "-6,99" },
+                        { "Entgelt", "0,00" }, { "Netto", "-6,99" }, { "Guthaben", "1.199,11" } } },
+                true),
+            "EUR", ExportFamily::statement, 2,
+            { ":62F:C230202EUR000000001199,11", ":62F:C230131EUR000000001206,10" },
+            { ":60F:C230131EUR000000001206,10", ":60F:C230131EUR000000000000,00" } },
+        { "Dutch activity, D-M-YYYY, Bij/Af/Memo",
+            export_of(dutch_activity,
+                { { { "Datum", "6-12-2017" }, { "Valuta", "EUR" }, { "Bruto", "10,00" },
+                      { "Fee", "-0,50" }, { "Net", "9,50" }, { "Saldo", "109,50" },
+                      { "Effect op saldo", "Bij" } },
+                    { { "Datum", "30-12-2017" }, { "Valuta", "EUR" }, { "Bruto", "-100,00" },
+                        { "Fee", "0,00" }, { "Net", "-100,00" }, { "Saldo", "9,50" },
+                        { "Effect op saldo", "Af" } },
+                    { { "Datum", "31-12-2017" }, { "Valuta", "EUR" }, { "Bruto", "-100,00" },
+                        { "Fee", "0,00" }, { "Net", "-100,00" }, { "Saldo", "9,50" },
+                        { "Effect op saldo", "Memo" } } }),
+            "EUR", ExportFamily::activity, 2, { ":62F:C171230EUR000000000009,50" },
+            { ":60F:C171206EUR000000000100,00" } },
+        { "Japanese activity, YYYY/MM/DD, yen without decimals",
+            export_of(japanese_activity,
+                { { { "日付", "2018/10/11" }, { "通貨", "JPY" }, { "合計", "-2246" },
+                      { "手数料", "0" }, { "正味", "-2246" }, { "残高", "-2246" },
+                      { "残高への影響", "引落し" } },
+                    { { "日付", "2018/10/11" }, { "通貨", "JPY" }, { "合計", "2246" },
+                        { "手数料", "0" }, { "正味", "2246" }, { "残高", "0" },
+                        { "残高への影響", "入金" } } }),
+            "JPY", ExportFamily::activity_custom, 2, { ":62F:C181011JPY000000000000,00" },
+            { ":60F:C181011JPY000000000000,00" } },
+        { "simple download: one Amount, no fee, DD/MM/YYYY",
+            export_of(simple,
+                { { { "Date", "22/10/2009" }, { " Currency", "GBP" }, { " Amount", "14.99" },
+                      { " Balance", "14.99" } },
+                    { { "Date", "23/10/2009" }, { " Currency", "GBP" }, { " Amount", "-4.99" },
+                        { " Balance", "10.00" } } }),
+            "GBP", ExportFamily::simple, 2, { ":62F:C091023GBP000000000010,00" },
+            { ":60F:C091022GBP000000000000,00" } },
+        { "Spanish statement, D/M/YYYY, titles ending in a blank",
+            export_of(spanish_statement,
+                { { { "Fecha", "29/7/2025" }, { "Divisa", "EUR" }, { "Bruto ", "40,00" },
+                      { "Comisión ", "-1,70" }, { "Neto", "38,30" }, { "Saldo", "38,30" } },
+                    { { "Fecha", "3/8/2025" }, { "Divisa", "EUR" }, { "Bruto ", "-38,30" },
+                        { "Comisión ", "0,00" }, { "Neto", "-38,30" }, { "Saldo", "0,00" } } }),
+            "EUR", ExportFamily::statement, 2,
+            { ":62F:C250803EUR000000000000,00", ":62F:C250729EUR000000000038,30" },
+            { ":60F:C250729EUR000000000038,30", ":60F:C250729EUR000000000000,00" } },
+        { "French activity, Crédit/Débit",
+            export_of(french_activity,
+                { { { "Date", "21/02/2015" }, { "Devise", "EUR" }, { "Avant commission", "21,36" },
+                    { "Commission", "0,00" }, { "Net", "21,36" }, { "Solde", "21,36" },
+                    { "Impact sur le solde", "Crédit" } } }),
+            "EUR", ExportFamily::activity_custom, 1, { ":62F:C150221EUR000000000021,36" },
+            { ":60F:C150221EUR000000000000,00" } },
+        { "Italian activity, Accredito/Addebito",
+            export_of(italian_activity,
+                { { { "Data", "04/01/2019" }, { "Valuta", "EUR" }, { "Lordo", "-12,00" },
+                      { "Tariffa", "0,00" }, { "Netto", "-12,00" }, { "Saldo", "88,00" },
+                      { "Impatto sul saldo", "Addebito" } },
+                    { { "Data", "14/01/2019" }, { "Valuta", "EUR" }, { "Lordo", "2,00" },
+                        { "Tariffa", "0,00" }, { "Netto", "2,00" }, { "Saldo", "90,00" },
+                        { "Impatto sul saldo", "Accredito" } } }),
+            "EUR", ExportFamily::activity_custom, 2, { ":62F:C190114EUR000000000090,00" },
+            { ":60F:C190104EUR000000000100,00" } },
+        { "Polish activity, Balance Impact words unknown",
+            export_of(polish_activity,
+                { { { "Data", "15.10.2019" }, { "Waluta", "PLN" }, { "Brutto", "-1 000,00" },
+                    { "Opłata", "0,00" }, { "Netto", "-1 000,00" }, { "Saldo", "500,00" } } }),
+            "PLN", ExportFamily::activity_custom, 1, { ":62F:C191015PLN000000000500,00" },
+            { ":60F:C191015PLN000000001500,00" } },
+    };
+    for (const Case& c : cases) {
+        std::string mt940;
+        const ConversionOutcome outcome = convert(c.csv, settings_for(c.currency, 1), mt940);
+        EXPECT_TRUE(outcome.reading.columns_recognised) << c.what;
+        EXPECT_EQ(outcome.reading.layout.family, c.family) << c.what;
+        EXPECT_TRUE(outcome.written) << c.what;
+        EXPECT_FALSE(outcome.problem) << c.what;
+        EXPECT_EQ(outcome.result.records_taken, c.taken) << c.what;
+        EXPECT_EQ(outcome.balance.count, 0u) << c.what;
+        EXPECT_EQ(lines_starting(mt940, ":62F:"), c.closing) << c.what;
+        EXPECT_EQ(lines_starting(mt940, ":60F:"), c.opening) << c.what;
+    }
+}
+
+TEST(export_conversion, values_the_export_lacks_are_never_taken_from_other_columns)
+{
+    // No currency, fee or balance column: every row is in the chosen currency, fees are zero,
+    // the opening balance is zero; whole numbers are whole units.
+    const std::string csv = export_of({ "Date", "Name", "Amount", "Note" },
+        { { { "Date", "1/2/2024" }, { "Name", "A" }, { "Amount", "17" }, { "Note", "-5,00" } },
+            { { "Date", "1/20/2024" }, { "Name", "B" }, { "Amount", "-397" }, { "Note", "9" } } });
+    ConversionSettings settings = settings_for("USD", 0);
+    settings.col_currency = 3; // the configured columns play no part in recognition
+    settings.col_fee = 4;
+    std::string mt940;
+    const ConversionOutcome outcome = convert(csv, settings, mt940);
+    EXPECT_TRUE(outcome.reading.columns_recognised);
+    EXPECT_EQ(outcome.reading.columns[index_of(ExportValue::fee)], 0);
+    EXPECT_EQ(outcome.reading.columns[index_of(ExportValue::currency)], 0);
+    EXPECT_EQ(outcome.result.records_taken, 2u);
+    EXPECT_EQ(lines_starting(mt940, ":6"),
+        (std::vector<std::string> { ":60F:C240102USD000000000000,00",
+            ":61:240120C000000000000,00NDDT092", ":61:240102C000000000017,00NDDT092",
+            ":61:240120D000000000397,00NDDT005", ":62F:D240120USD000000000380,00" }));
+}
+
+TEST(export_conversion, cart_detail_rows_without_money_of_their_own_are_skipped)
+{
+    const std::vector<std::string> titles { "Date", "Time", "Name", "Type", "Currency", "Gross",
+        "Fee", "Net", "Balance" };
+    const std::string csv = export_of(titles,
+        { { { "Date", "25/02/2015" }, { "Type", "Shopping Cart Payment Received" },
+              { "Currency", "EUR" }, { "Gross", "30,00" }, { "Fee", "-1,20" }, { "Net", "28,80" },
+              { "Balance", "28,80" } },
+            { { "Date", "25/02/2015" }, { "Type", "Shopping Cart Item" }, { "Currency", "EUR" },
+                { "Gross", "10,00" }, { "Balance", "28,80" } },
+            { { "Date", "25/02/2015" }, { "Type", "Shopping Cart Item" }, { "Currency", "EUR" },
+                { "Gross", "20,00" }, { "Balance", "28,80" } } });
+    std::string mt940;
+    const ConversionOutcome outcome = convert(csv, settings_for("EUR", 0), mt940);
+    EXPECT_EQ(outcome.result.records_taken, 1u);
+    EXPECT_EQ(outcome.reading.skipped.cart_item, 2u);
+    EXPECT_EQ(outcome.balance.count, 0u);
+    EXPECT_EQ(lines_starting(mt940, ":62F:"),
+        std::vector<std::string> { ":62F:C150225EUR000000000028,80" });
+}
+
+TEST(export_conversion, bad_input_is_reported_and_nothing_is_written)
+{
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::optional<InputProblem::Kind> problem;
+        std::uint64_t line;
+        std::string title;
+        bool pre_test_passed;
+    };
+    const auto row = [](std::string date, std::string gross, std::string balance) {
+        return activity(date, "10:00:00", "A", "Payment", "Completed", "EUR", gross, "0.00", gross,
+            balance, "Credit", "1");
+    };
+    const std::vector<Case> cases {
+        { "a date no supported form reads",
+            export_of(activity_titles,
+                { row("1/30/2024", "1.00", "1.00"), row("2/30/2024", "1.00", "2.00") }),
+            InputProblem::Kind::date, 3, "Date", true },
+        { "amounts that mix both decimal marks",
+            export_of(activity_titles,
+                { row("1/30/2024", "1,234.50", "1,234.50"),
+                    row("1/31/2024", "1.234,50", "2.469,00") }),
+            InputProblem::Kind::mixed_decimal_marks, 3, "Gross", true },
+        { "an amount that is no amount",
+            export_of(activity_titles,
+                { row("1/30/2024", "1.00", "1.00"), row("1/31/2024", "(5.00)", "6.00") }),
+            InputProblem::Kind::amount, 3, "Gross", true },
+        { "an unrecognisable header falls back to the configured columns, which do not fit",
+            "\"RH\",\"2024/01/31\",\"A\",\"011\"\r\n\"SH\",\"2024/01/01\",\"2024/01/31\"\r\n",
+            std::nullopt, 0, "", false },
+    };
+    for (const Case& c : cases) {
+        std::string mt940;
+        const ConversionOutcome outcome = convert(c.csv, settings_for("EUR", 0), mt940);
+        EXPECT_FALSE(outcome.written) << c.what;
+        EXPECT_EQ(outcome.pre_test_passed, c.pre_test_passed) << c.what;
+        ASSERT_EQ(outcome.problem.has_value(), c.problem.has_value()) << c.what;
+        if (!c.problem)
+            continue;
+        EXPECT_EQ(outcome.problem->kind, *c.problem) << c.what;
+        EXPECT_EQ(outcome.problem->line, c.line) << c.what;
+        EXPECT_EQ(outcome.problem->title, c.title) << c.what;
+    }
+    std::string mt940;
+    const ConversionOutcome record_typed = convert(cases.back().csv, settings_for("EUR", 0), mt940);
+    EXPECT_EQ(record_typed.reading.layout.not_recognised, NotRecognised::record_typed);
+    EXPECT_FALSE(record_typed.reading.columns_recognised);
+}
+
+TEST(export_conversion, configured_columns_and_given_columns)
+{
+    std::vector<std::string> titles = activity_titles;
+    const std::string csv = export_of(titles, two_currencies);
+    ConversionSettings settings = settings_for("EUR", 0);
+    std::string mt940;
+    // The default settings' balance column 36 is "Country" here: configured columns do not fit.
+    EXPECT_FALSE(
+        convert(csv, settings, mt940, ColumnChoice { .recognise = false }).pre_test_passed);
+    settings.col_balance = 30;
+    settings.col_invoice = 13; // the transaction ID, as a given column over the recognised one
+    ColumnChoice given;
+    given.given[5] = true;
+    const ConversionOutcome outcome = convert(csv, settings, mt940, given);
+    EXPECT_EQ(outcome.reading.columns[index_of(ExportValue::invoice)], 13);
+    EXPECT_EQ(outcome.reading.columns[index_of(ExportValue::balance)], 30);
+    EXPECT_EQ(lines_starting(mt940, ":86:INVOICE A1").size(), 1u);
+}
+
+TEST(export_conversion, the_worked_example_converts_as_before_in_both_orders)
+{
+    const std::string csv = kavrel::testing::data_file("worked_example.csv");
+    for (const bool recognise : { true, false })
+        for (const std::int32_t order : { 0, 1 }) {
+            std::string mt940;
+            ConversionSettings settings = kavrel::testing::example_settings();
+            settings.date_order = order;
+            convert(csv, settings, mt940, ColumnChoice { .recognise = recognise });
+            EXPECT_EQ(mt940,
+                kavrel::testing::data_file(
+                    order == 0 ? "worked_example_ascending.txt" : "worked_example_descending.txt"));
+        }
+}

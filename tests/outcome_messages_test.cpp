@@ -1,0 +1,277 @@
+#include "mt940/outcome_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kavrel;
+
+namespace {
+
+DateForm form(DateOrder order, char separator, bool padded)
+{
+    DateForm result;
+    result.order = order;
+    result.separator = separator;
+    result.padded = padded;
+    return result;
+}
+
+ExportReading recognised(ExportFamily family, std::size_t columns, ExportLanguage language,
+    DateForm dates, RowOrder order)
+{
+    ExportReading reading;
+    reading.layout.not_recognised = NotRecognised::none;
+    reading.layout.family = family;
+    reading.layout.language = language;
+    reading.layout.column_count = columns;
+    reading.columns_recognised = true;
+    reading.date_form = dates;
+    reading.row_order = order;
+    return reading;
+}
+
+ExportReading not_recognised(NotRecognised reason)
+{
+    ExportReading reading;
+    reading.layout.not_recognised = reason;
+    reading.date_form = form(DateOrder::day_month_year, '-', false);
+    return reading;
+}
+
+const ExportReading dutch_activity = recognised(ExportFamily::activity, 41, ExportLanguage::dutch,
+    form(DateOrder::day_month_year, '-', false), RowOrder::oldest_first);
+
+MessageTexts texts_in(std::int32_t language) { return message_texts(language, "https://x.org"); }
+
+TEST(outcome_messages, recognition_line_in_english)
+{
+    const struct {
+        ExportReading reading;
+        std::string line;
+    } cases[] = {
+        { dutch_activity,
+            "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY, oldest first" },
+        { recognised(ExportFamily::statement, 18, ExportLanguage::german,
+              form(DateOrder::day_month_year, '.', true), RowOrder::newest_first),
+            "PayPal statement report, 18 columns, German, dates DD.MM.YYYY, newest first" },
+        // What is not known is left out.
+        { recognised(ExportFamily::activity_custom, 1, ExportLanguage::unknown, DateForm {},
+              RowOrder::unknown),
+            "PayPal activity export (customised), 1 column" },
+        { recognised(ExportFamily::old_history, 40, ExportLanguage::english,
+              form(DateOrder::month_day_year, '/', false), RowOrder::unknown),
+            "PayPal history download, 40 columns, English, dates M/D/YYYY" },
+        { recognised(ExportFamily::simple, 10, ExportLanguage::japanese,
+              form(DateOrder::year_month_day, '/', true), RowOrder::newest_first),
+            "PayPal simple download, 10 columns, Japanese, dates YYYY/MM/DD, newest first" },
+        { recognised(ExportFamily::personal, 22, ExportLanguage::spanish,
+              form(DateOrder::day_month_year, '/', true), RowOrder::oldest_first),
+            "PayPal personal activity download, 22 columns, Spanish, dates DD/MM/YYYY, oldest "
+            "first" },
+        { not_recognised(NotRecognised::empty),
+            "Not recognised as a PayPal activity or statement export: the file has no header "
+            "line. The column numbers as set are used." },
+        { not_recognised(NotRecognised::record_typed),
+            "Not recognised as a PayPal activity or statement export: it is a transaction detail "
+            "or settlement report. The column numbers as set are used." },
+        { not_recognised(NotRecognised::no_date),
+            "Not recognised as a PayPal activity or statement export: no column holds the date. "
+            "The column numbers as set are used." },
+        { not_recognised(NotRecognised::no_amount),
+            "Not recognised as a PayPal activity or statement export: no column holds the "
+            "amount. The column numbers as set are used." },
+        { not_recognised(NotRecognised::too_few_titles),
+            "Not recognised as a PayPal activity or statement export: the column titles are not "
+            "PayPal's. The column numbers as set are used." },
+    };
+    for (const auto& [reading, line] : cases)
+        EXPECT_EQ(recognition_line(reading, 1), line);
+
+    // A recognised header whose columns were not taken from it.
+    ExportReading set_by_hand = dutch_activity;
+    set_by_hand.columns_recognised = false;
+    EXPECT_EQ(recognition_line(set_by_hand, 1),
+        "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY, oldest first. The column "
+        "numbers as set are used.");
+}
+
+TEST(outcome_messages, balance_message_in_english)
+{
+    EXPECT_EQ(balance_message({ 3, { 5, 9, 12 } }, 1),
+        "3 booked rows do not follow from the balance before them (CSV lines 5, 9, 12). The "
+        "MT940 file was written; compare these rows with PayPal.");
+    EXPECT_EQ(balance_message({ 1, { 7 } }, 1),
+        "1 booked row does not follow from the balance before it (CSV line 7). The MT940 file "
+        "was written; compare this row with PayPal.");
+    // Only the first lines are kept; the list says there are more.
+    EXPECT_EQ(balance_message({ 8, { 2, 4, 6, 8, 10 } }, 1),
+        "8 booked rows do not follow from the balance before them (CSV lines 2, 4, 6, 8, 10, …). "
+        "The MT940 file was written; compare these rows with PayPal.");
+    EXPECT_EQ(balance_message({ 0, {} }, 1), "");
+}
+
+TEST(outcome_messages, no_records_message_in_english)
+{
+    const MessageTexts texts = texts_in(1);
+    EXPECT_EQ(no_records_message(texts, { { "USD", 12 }, { "EUR", 3 } }, 1),
+        texts.msg_no_records + ". Rows per currency in the file: USD 12, EUR 3.");
+    EXPECT_EQ(no_records_message(texts, {}, 1), texts.msg_no_records);
+    // Rows with an empty currency cell name no currency.
+    EXPECT_EQ(no_records_message(texts, { { "", 4 } }, 1), texts.msg_no_records);
+    EXPECT_EQ(no_records_message(texts, { { "", 4 }, { "GBP", 1 } }, 1),
+        texts.msg_no_records + ". Rows per currency in the file: GBP 1.");
+}
+
+TEST(outcome_messages, problem_message_in_english)
+{
+    const ExportReading reading = dutch_activity;
+    const struct {
+        InputProblem problem;
+        std::string message;
+    } cases[] = {
+        { { InputProblem::Kind::date, 7, "Datum", "31-02-2020" },
+            "Line 7: the date \"31-02-2020\" in column \"Datum\" does not read as D-M-YYYY" },
+        { { InputProblem::Kind::amount, 12, "Bruto", "12,50-" },
+            "Line 12: the value \"12,50-\" in column \"Bruto\" is not an amount" },
+        { { InputProblem::Kind::mixed_decimal_marks, 30, "Saldo", "1.50" },
+            "Line 30: the amount \"1.50\" in column \"Saldo\" uses another decimal mark than the "
+            "amounts before it" },
+        // A header without a title for the column.
+        { { InputProblem::Kind::amount, 4, "", "x" }, "Line 4: the value \"x\" is not an amount" },
+        // Line breaks of a quoted field are shown as blanks; a long field is cut.
+        { { InputProblem::Kind::amount, 9, "Fee", "1\r\n2" },
+            "Line 9: the value \"1  2\" in column \"Fee\" is not an amount" },
+        { { InputProblem::Kind::amount, 9, "Fee", std::string(70, 'x') },
+            "Line 9: the value \"" + std::string(60, 'x')
+                + "…\" in column \"Fee\" is not an amount" },
+        // Placeholders in the file's text stay as written.
+        { { InputProblem::Kind::amount, 3, "{line}", "{text}" },
+            "Line 3: the value \"{text}\" in column \"{line}\" is not an amount" },
+    };
+    for (const auto& [problem, message] : cases)
+        EXPECT_EQ(problem_message(problem, reading, 1), message);
+
+    // Cut between characters, never inside one.
+    std::string accented = "x";
+    for (int i = 0; i < 40; ++i)
+        accented += "é";
+    const std::string shown
+        = problem_message({ InputProblem::Kind::amount, 2, "", accented }, reading, 1);
+    EXPECT_EQ(shown, "Line 2: the value \"" + accented.substr(0, 61) + "…\" is not an amount");
+
+    ExportReading undecided = reading;
+    undecided.date_form = DateForm {};
+    EXPECT_EQ(problem_message({ InputProblem::Kind::date, 2, "Date", "2020-13-45" }, undecided, 1),
+        "Line 2: the date \"2020-13-45\" in column \"Date\" does not read as a date");
+}
+
+// Every text of one language, for one outcome of each kind.
+struct LanguageCase {
+    const char* what;
+    std::function<std::string(std::int32_t)> text;
+    std::vector<std::string> must_hold; // numbers and values that every language shows
+};
+
+std::vector<LanguageCase> language_cases()
+{
+    const InputProblem date { InputProblem::Kind::date, 417, "Datum", "31-02-2020" };
+    const InputProblem amount { InputProblem::Kind::amount, 418, "Bruto", "abc" };
+    const InputProblem mixed { InputProblem::Kind::mixed_decimal_marks, 419, "Saldo", "1.50" };
+    ExportReading undecided = dutch_activity;
+    undecided.date_form = DateForm {};
+    return {
+        { "recognised", [](std::int32_t l) { return recognition_line(dutch_activity, l); },
+            { "41", "D-M-YYYY" } },
+        { "recognised, newest first",
+            [](std::int32_t l) {
+                ExportReading reading = dutch_activity;
+                reading.row_order = RowOrder::newest_first;
+                reading.layout.family = ExportFamily::statement;
+                return recognition_line(reading, l);
+            },
+            { "41" } },
+        { "not recognised",
+            [](std::int32_t l) {
+                return recognition_line(not_recognised(NotRecognised::no_date), l);
+            },
+            {} },
+        { "balance, one row",
+            [](std::int32_t l) {
+                return balance_message({ 1, { 77 } }, l);
+            },
+            { "1", "77" } },
+        { "balance, rows",
+            [](std::int32_t l) {
+                return balance_message({ 23, { 5, 9, 12 } }, l);
+            },
+            { "23", "5, 9, 12" } },
+        { "no records",
+            [](std::int32_t l) {
+                return no_records_message(texts_in(l), { { "USD", 12 }, { "EUR", 3 } }, l);
+            },
+            { "USD 12", "EUR 3" } },
+        { "date", [=](std::int32_t l) { return problem_message(date, dutch_activity, l); },
+            { "417", "Datum", "31-02-2020", "D-M-YYYY" } },
+        { "date of no form", [=](std::int32_t l) { return problem_message(date, undecided, l); },
+            { "417", "Datum", "31-02-2020" } },
+        { "amount", [=](std::int32_t l) { return problem_message(amount, dutch_activity, l); },
+            { "418", "Bruto", "abc" } },
+        { "mixed marks", [=](std::int32_t l) { return problem_message(mixed, dutch_activity, l); },
+            { "419", "Saldo", "1.50" } },
+    };
+}
+
+TEST(outcome_messages, every_language_has_its_own_texts)
+{
+    for (const LanguageCase& each : language_cases()) {
+        const std::string english = each.text(1);
+        for (std::int32_t language = 1; language <= language_count; ++language) {
+            SCOPED_TRACE(std::string(each.what) + ", language " + std::to_string(language));
+            const std::string text = each.text(language);
+            EXPECT_FALSE(text.empty());
+            if (language > 1) {
+                EXPECT_NE(text, english);
+            }
+            for (const std::string& part : each.must_hold)
+                EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+            EXPECT_EQ(text.find('{'), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(outcome_messages, languages_outside_the_seven_are_english)
+{
+    for (const std::int32_t language : { 0, 8, -1 }) {
+        SCOPED_TRACE(language);
+        EXPECT_EQ(recognition_line(dutch_activity, language), recognition_line(dutch_activity, 1));
+        EXPECT_EQ(balance_message({ 3, { 5, 9, 12 } }, language),
+            balance_message({ 3, { 5, 9, 12 } }, 1));
+        EXPECT_EQ(no_records_message(texts_in(1), { { "USD", 12 } }, language),
+            no_records_message(texts_in(1), { { "USD", 12 } }, 1));
+        const InputProblem problem { InputProblem::Kind::date, 7, "Datum", "x" };
+        EXPECT_EQ(problem_message(problem, dutch_activity, language),
+            problem_message(problem, dutch_activity, 1));
+    }
+}
+
+TEST(outcome_messages, polish_counts_take_their_plural_forms)
+{
+    const struct {
+        std::size_t columns;
+        const char* words;
+    } cases[] = { { 1, "1 kolumna" }, { 3, "3 kolumny" }, { 5, "5 kolumn" }, { 12, "12 kolumn" },
+        { 22, "22 kolumny" }, { 41, "41 kolumn" }, { 104, "104 kolumny" }, { 114, "114 kolumn" } };
+    for (const auto& [columns, words] : cases) {
+        ExportReading reading = dutch_activity;
+        reading.layout.column_count = columns;
+        const std::string line = recognition_line(reading, 5);
+        EXPECT_NE(line.find(std::string(", ") + words + ","), std::string::npos) << line;
+    }
+    EXPECT_EQ(
+        balance_message({ 2, { 3, 4 } }, 5).rfind("2 zaksięgowane wiersze nie wynikają", 0), 0u);
+    EXPECT_EQ(balance_message({ 5, { 3 } }, 5).rfind("5 zaksięgowanych wierszy nie wynika", 0), 0u);
+    EXPECT_EQ(balance_message({ 1, { 3 } }, 5).rfind("1 zaksięgowany wiersz nie wynika", 0), 0u);
+}
+
+} // namespace
