@@ -36,47 +36,95 @@ ExportRowReader::ExportRowReader(ByteSource& source, const ExportColumns& column
     : reader_(source)
     , columns_(columns)
 {
-    if (const auto header = reader_.next_raw()) {
+    if (const auto header = reader_.next_raw())
         header_ = split_fields(*header);
-        next_line_
-            += 1 + static_cast<std::uint64_t>(std::count(header->begin(), header->end(), '\n'));
+}
+
+namespace {
+
+    // What row_kind and the date need: read for every row.
+    constexpr bool first_part(ExportValue value)
+    {
+        return value == ExportValue::date || value == ExportValue::currency
+            || value == ExportValue::fee || value == ExportValue::net
+            || value == ExportValue::balance_impact;
+    }
+
+} // namespace
+
+bool ExportRowReader::next(ExportRow& row, bool all)
+{
+    for (;;) {
+        row.offset = reader_.offset();
+        fields_ = reader_.next_fields();
+        if (!fields_)
+            return false;
+        if (fields_->length == 0)
+            continue;
+        row.field_count = fields_->count;
+        read_values(row, true);
+        if (all)
+            read_values(row, false);
+        return true;
     }
 }
 
-bool ExportRowReader::next(ExportRow& row)
+void ExportRowReader::complete(ExportRow& row) { read_values(row, false); }
+
+void ExportRowReader::read_values(ExportRow& row, bool first)
 {
-    for (;;) {
-        const detail::RecordFields* fields = reader_.next_fields();
-        if (!fields)
-            return false;
-        const std::string_view raw = fields->record();
-        row.line = next_line_;
-        // Quoted line breaks are rare: count them only when memchr finds one.
-        std::uint64_t breaks = 0;
-        for (const char *p = raw.data(), *end = raw.data() + raw.size();
-             (p = static_cast<const char*>(
-                  std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
-             ++p)
-            ++breaks;
-        next_line_ += 1 + breaks;
-        if (fields->length == 0)
+    for (std::size_t i = 0; i < export_value_count; ++i) {
+        if (first_part(static_cast<ExportValue>(i)) != first)
             continue;
-        row.field_count = fields->count;
-        for (std::size_t i = 0; i < export_value_count; ++i) {
-            std::string& text = row.text[i];
-            const std::int32_t column = columns_[i];
-            if (column < 1 || static_cast<std::size_t>(column) > fields->count) {
-                text.clear();
-                continue;
-            }
-            const detail::RawField field = fields->field(static_cast<std::size_t>(column));
-            if (field.plain)
-                text.assign(field.plain_text);
-            else
-                detail::decode_field(field.raw, text);
+        std::string_view& text = row.text[i];
+        const std::int32_t column = columns_[i];
+        if (column < 1 || static_cast<std::size_t>(column) > fields_->count) {
+            text = {};
+            continue;
         }
-        return true;
+        const detail::RawField field = fields_->field(static_cast<std::size_t>(column));
+        if (field.plain) {
+            text = field.plain_text;
+        } else {
+            detail::decode_field(field.raw, row.unquoted[i]);
+            text = row.unquoted[i];
+        }
     }
+}
+
+std::vector<std::uint64_t> line_numbers(
+    ByteSource& source, const std::vector<std::uint64_t>& offsets)
+{
+    std::vector<std::uint64_t> lines;
+    lines.reserve(offsets.size());
+    std::uint64_t line = 1;
+    std::uint64_t at = 0;
+    bool after_cr = false;
+    std::size_t next = 0;
+    const auto settle = [&] {
+        while (next < offsets.size() && offsets[next] <= at) {
+            lines.push_back(line);
+            ++next;
+        }
+    };
+    settle();
+    std::string chunk(1 << 16, '\0');
+    while (next < offsets.size()) {
+        const std::size_t count = source.read(chunk.data(), chunk.size());
+        if (count == 0)
+            break;
+        for (std::size_t i = 0; i < count && next < offsets.size(); ++i) {
+            const char c = chunk[i];
+            if (c == '\r' || (c == '\n' && !after_cr))
+                ++line;
+            after_cr = c == '\r';
+            ++at;
+            settle();
+        }
+    }
+    while (lines.size() < offsets.size())
+        lines.push_back(line);
+    return lines;
 }
 
 std::vector<std::string> read_header(ByteSource& source)
@@ -96,12 +144,32 @@ namespace {
 
 } // namespace
 
+RowKind RowClassifier::operator()(const ExportRow& row)
+{
+    // Files repeat a handful of Balance Impact words: read each anew only when it changes.
+    if (columns_[index_of(ExportValue::balance_impact)] > 0
+        && row[ExportValue::balance_impact] != last_word_) {
+        last_word_ = row[ExportValue::balance_impact];
+        last_impact_ = balance_impact_of(last_word_);
+    }
+    return row_kind(row, columns_, currency_code_, last_impact_);
+}
+
 RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string_view currency_code)
+{
+    return row_kind(row, columns, currency_code,
+        columns[index_of(ExportValue::balance_impact)] > 0
+            ? balance_impact_of(row[ExportValue::balance_impact])
+            : BalanceImpact::unknown);
+}
+
+RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string_view currency_code,
+    BalanceImpact impact)
 {
     if (columns[index_of(ExportValue::currency)] > 0 && row[ExportValue::currency] != currency_code)
         return RowKind::other_currency;
     if (columns[index_of(ExportValue::balance_impact)] > 0) {
-        switch (balance_impact_of(row[ExportValue::balance_impact])) {
+        switch (impact) {
         case BalanceImpact::memo:
             return RowKind::memo;
         case BalanceImpact::credit:

@@ -33,12 +33,14 @@ ExportColumns configured_columns(
 void set_configured_columns(ConversionSettings& settings, const ExportColumns& columns);
 
 // One data record's values by the column plan: texts as read (quotes resolved); a value whose
-// column is 0 or beyond the record is empty.
+// column is 0 or beyond the record is empty. The texts are valid until the next record is read.
 struct ExportRow {
-    std::uint64_t line = 0; // CSV line on which the record starts (the header is line 1)
+    std::uint64_t offset = 0; // where the record starts in the input; see line_numbers
     std::size_t field_count = 0;
-    std::array<std::string, export_value_count> text;
-    const std::string& operator[](ExportValue value) const { return text[index_of(value)]; }
+    std::array<std::string_view, export_value_count> text;
+    // Where a value needed unquoting, its text lives here.
+    std::array<std::string, export_value_count> unquoted;
+    std::string_view operator[](ExportValue value) const { return text[index_of(value)]; }
     // The record reaches the column.
     bool reaches(std::int32_t column) const
     {
@@ -54,16 +56,25 @@ public:
     const std::vector<std::string>& header() const { return header_; }
     // Takes the values from these columns for the rows still to come.
     void use_columns(const ExportColumns& columns) { columns_ = columns; }
-    // Fills row with the next non-empty record; false at the end of the input.
-    bool next(ExportRow& row);
+    // Fills row with the next non-empty record; false at the end of the input. Unless all is
+    // set, only the values that decide a row's kind and its date are read: complete() reads
+    // the others while the row is the last one read.
+    bool next(ExportRow& row, bool all = true);
+    void complete(ExportRow& row);
     bool failed() const { return reader_.failed(); }
 
 private:
+    void read_values(ExportRow& row, bool first_part);
     RecordReader reader_;
     ExportColumns columns_;
     std::vector<std::string> header_;
-    std::uint64_t next_line_ = 1;
+    const detail::RecordFields* fields_ = nullptr;
 };
+
+// The line (from 1) on which each offset of the input lies, for offsets in ascending order: CR
+// LF, a lone CR and a lone LF each end a line, inside quoted fields too, as an editor shows it.
+std::vector<std::uint64_t> line_numbers(
+    ByteSource& source, const std::vector<std::uint64_t>& offsets);
 
 // The header fields of an export (the first record), without reading further.
 std::vector<std::string> read_header(ByteSource& source);
@@ -80,5 +91,25 @@ enum class RowKind {
 // row is in that currency.
 RowKind row_kind(
     const ExportRow& row, const ExportColumns& columns, std::string_view currency_code);
+// The same with the row's Balance Impact already read.
+RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string_view currency_code,
+    BalanceImpact impact);
+
+// row_kind for the rows of one file, remembering the last Balance Impact word it read.
+class RowClassifier {
+public:
+    RowClassifier(const ExportColumns& columns, std::string_view currency_code)
+        : columns_(columns)
+        , currency_code_(currency_code)
+    {
+    }
+    RowKind operator()(const ExportRow& row);
+
+private:
+    ExportColumns columns_;
+    std::string currency_code_;
+    std::string last_word_;
+    BalanceImpact last_impact_ = BalanceImpact::unknown;
+};
 
 } // namespace kavrel

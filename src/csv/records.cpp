@@ -27,6 +27,7 @@ bool RecordReader::fill()
     if (exhausted_)
         return false;
     const std::size_t kept = size_ - position_;
+    consumed_ += position_;
     // Read at least as much as is kept, so a record longer than a chunk is parsed again only
     // a logarithmic number of times.
     const std::size_t wanted = std::max(chunk, kept);

@@ -42,6 +42,8 @@ public:
     // The next record's fields, valid until the next call; nullptr once the input is exhausted.
     const detail::RecordFields* next_fields();
     bool failed() const { return source_.failed(); }
+    // Byte offset in the input of the record the next call reads.
+    std::uint64_t offset() const { return consumed_ + position_; }
 
 private:
     bool fill();
@@ -51,6 +53,7 @@ private:
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     std::size_t position_ = 0;
+    std::uint64_t consumed_ = 0; // input bytes before buffer_[0]
     bool exhausted_ = false;
     detail::RecordFields fields_;
 };

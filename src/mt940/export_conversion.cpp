@@ -152,9 +152,10 @@ namespace {
         OrderWitness any_order;
         char separator = 0;
         ExportRow row;
+        RowClassifier classify(columns, settings.currency_code);
         while (reader.next(row)) {
             ++reading.rows;
-            const std::string& date = row[ExportValue::date];
+            const std::string_view date = row[ExportValue::date];
             if (reading.rows == 1)
                 scan.first_row_date = date;
             if (!separator)
@@ -162,9 +163,9 @@ namespace {
             dates.note(date);
             for (const ExportValue value : amount_values)
                 if (has(columns, value) && !marks.note(row[value]) && !scan.problem)
-                    scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks, row.line,
-                        title_of(reader, columns, value), row[value] };
-            const RowKind kind = row_kind(row, columns, settings.currency_code);
+                    scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks,
+                        row.offset, title_of(reader, columns, value), std::string(row[value]) };
+            const RowKind kind = classify(row);
             if (whole_file && has(columns, ExportValue::currency))
                 count_currency(reading.currencies, row[ExportValue::currency]);
             switch (kind) {
@@ -210,8 +211,9 @@ namespace {
             if (again) {
                 ExportRowReader second(**again, columns);
                 OrderWitness witness;
+                RowClassifier classify_again(columns, settings.currency_code);
                 while (witness.order() == RowOrder::unknown && second.next(row))
-                    if (row_kind(row, columns, settings.currency_code) == RowKind::booked)
+                    if (classify_again(row) == RowKind::booked)
                         witness.note(row[ExportValue::date], reading.date_form.order);
                 reading.row_order = witness.order();
             }
@@ -229,36 +231,52 @@ namespace {
 
     // One booked row, its MT940 lines already built.
     struct BookedRow {
-        std::uint64_t line = 0;
+        std::uint64_t offset = 0; // of its record in the input
         CalendarDate date;
         std::int32_t time = -1;
         Cents gross = 0;
         Cents fee = 0;
         std::optional<Cents> balance;
         bool debit = false;
-        std::string lines; // the :61: and :86: lines, each ended by CR LF
+        // Its :61: and :86: lines, each ended by CR LF, in the text of its date.
+        std::size_t text_start = 0;
+        std::size_t text_length = 0;
 
         Cents net() const { return gross + fee; }
     };
 
     // The date text in the day-first form the line builders take.
+    void write_day_first(std::string& text, const CalendarDate& date)
+    {
+        const auto two = [](std::int32_t value, char* at) {
+            at[0] = static_cast<char>('0' + value / 10 % 10);
+            at[1] = static_cast<char>('0' + value % 10);
+        };
+        char digits[10] = { 0, 0, '-', 0, 0, '-', 0, 0, 0, 0 };
+        two(date.day, digits);
+        two(date.month, digits + 3);
+        two(date.year / 100, digits + 6);
+        two(date.year, digits + 8);
+        text.assign(digits, sizeof digits);
+    }
+
     std::string day_first_text(const CalendarDate& date)
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d-%02d-%04d", static_cast<int>(date.day),
-            static_cast<int>(date.month), static_cast<int>(date.year % 10000));
+        std::string text;
+        write_day_first(text, date);
         return text;
     }
 
-    std::string normalised_gross(Cents gross, bool debit)
+    // YYMMDD.
+    void append_mt940_date(std::string& out, const CalendarDate& date)
     {
-        const Cents magnitude = gross < 0 ? -gross : gross;
-        std::string text = debit ? "-" : "";
-        std::string digits = cents_digits(magnitude);
-        if (digits.size() < 3)
-            digits.insert(0, 3 - digits.size(), '0');
-        digits.insert(digits.size() - 2, 1, '.');
-        return text + digits;
+        const auto two = [&](std::int32_t value) {
+            out += static_cast<char>('0' + value / 10 % 10);
+            out += static_cast<char>('0' + value % 10);
+        };
+        two(date.year % 100);
+        two(date.month);
+        two(date.day);
     }
 
     // Writes the statements of a stream of booked rows, newest or oldest first, in the layout
@@ -277,15 +295,14 @@ namespace {
         }
 
         // Adds a row in stream order; after is the balance after the row.
-        void add(BookedRow& row, Cents after)
+        void add(const BookedRow& row, std::string_view lines, Cents after)
         {
             const std::int64_t key = settings_.statement_period == 0
                 ? row.date.year * 100LL + row.date.month
                 : (row.date.year * 100LL + row.date.month) * 100LL + row.date.day;
-            const std::string date = day_first_text(row.date);
             if (!open_ || key != key_) {
                 if (open_)
-                    close(newest_first_ ? date : previous_newest_);
+                    close(newest_first_ ? day_first_text(row.date) : previous_newest_);
                 open_ = true;
                 key_ = key;
                 fee_total_ = 0;
@@ -299,13 +316,13 @@ namespace {
             // The fee entry takes the code of the statement's oldest row.
             if (newest_first_ || type_code_.data() == nullptr)
                 type_code_ = code;
-            if (newest_first_ ? newest_date_.empty() : true) {
-                newest_date_ = date;
+            if (!newest_first_ || newest_date_.empty()) {
+                write_day_first(newest_date_, row.date);
                 closing_ = after;
             }
             fee_total_ += row.fee;
             net_total_ += row.net();
-            pending_.buffer() += row.lines;
+            pending_.buffer() += lines;
             pending_.settle();
         }
 
@@ -463,11 +480,20 @@ namespace {
                 running_ = newest_first_ ? start : Cents(0);
         }
 
+        // Where the next row's lines are to be appended before add().
+        std::string& text() { return group_text_; }
+
         void add(BookedRow&& row)
         {
             if (!group_.empty()
-                && (row.date != group_.front().date || group_.size() >= max_group_rows))
+                && (row.date != group_.front().date || group_.size() >= max_group_rows)) {
+                // The new row's lines belong to the next date.
+                carried_.assign(group_text_, row.text_start, row.text_length);
+                group_text_.resize(row.text_start);
                 flush();
+                group_text_ = carried_;
+                row.text_start = 0;
+            }
             group_.push_back(std::move(row));
         }
 
@@ -487,6 +513,8 @@ namespace {
                 started_ = true;
                 held_ = std::move(group_);
                 group_.clear();
+                held_text_.swap(group_text_);
+                group_text_.clear();
                 return;
             }
             if (!held_.empty()) {
@@ -495,9 +523,9 @@ namespace {
                     before = tail_balance(group_);
                 else if (balances_)
                     before = head_before(group_) - net_of(held_);
-                book_group(held_, before);
+                book_group(held_, held_text_, before);
             }
-            book_group(group_, before_from_running(group_));
+            book_group(group_, group_text_, before_from_running(group_));
         }
 
         // Books what is still waiting; call once after the last row.
@@ -505,7 +533,7 @@ namespace {
         {
             flush();
             if (!held_.empty())
-                book_group(held_, std::nullopt);
+                book_group(held_, held_text_, std::nullopt);
         }
 
         const BalanceFindings& findings() const { return findings_; }
@@ -592,7 +620,7 @@ namespace {
 
         // Puts each second's rows into their balance chain from before on, then books them in
         // the stream's direction.
-        void book_group(std::vector<BookedRow>& rows, std::optional<Cents> start)
+        void book_group(std::vector<BookedRow>& rows, std::string& text, std::optional<Cents> start)
         {
             // A plain value: GCC takes an optional __int128 for uninitialised here.
             bool known = balances_ && start.has_value();
@@ -611,18 +639,19 @@ namespace {
             if (newest_first_)
                 std::reverse(rows.begin(), rows.end());
             for (BookedRow& row : rows)
-                book(row);
+                book(row, std::string_view(text).substr(row.text_start, row.text_length));
             rows.clear();
+            text.clear();
         }
 
-        void book(BookedRow& row)
+        void book(BookedRow& row, std::string_view lines)
         {
             if (!newest_first_) {
                 const Cents after = row.balance.value_or(running_.value_or(0) + row.net());
                 if (row.balance && running_ && *running_ + row.net() != *row.balance)
-                    note_finding(findings_, row.line);
+                    note_finding(findings_, row.offset);
                 running_ = after;
-                writer_.add(row, after);
+                writer_.add(row, lines, after);
                 return;
             }
             // running_ is the balance before the newer row booked last.
@@ -630,8 +659,8 @@ namespace {
             if (row.balance && running_ && *row.balance != *running_)
                 note_finding(findings_, newer_line_);
             running_ = after - row.net();
-            newer_line_ = row.line;
-            writer_.add(row, after);
+            newer_line_ = row.offset;
+            writer_.add(row, lines, after);
         }
 
         StatementWriter& writer_;
@@ -639,6 +668,9 @@ namespace {
         const bool balances_;
         std::vector<BookedRow> group_;
         std::vector<BookedRow> held_;
+        std::string group_text_;
+        std::string held_text_;
+        std::string carried_;
         bool started_ = false;
         std::optional<Cents> running_;
         std::uint64_t newer_line_ = 0;
@@ -667,218 +699,259 @@ Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSe
     return scan->reading;
 }
 
+namespace {
+
+    // convert_export with the input offsets of rows where it gives lines.
+    ConversionOutcome convert_at_offsets(const SourceOpener& open, ByteSink& output,
+        const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice)
+    {
+        ConversionOutcome outcome;
+        auto scan = scan_export(open, settings, choice, false);
+        if (!scan) {
+            outcome.error = scan.error();
+            return outcome;
+        }
+        outcome.reading = scan->reading;
+        ExportReading& reading = outcome.reading;
+        const ExportColumns& columns = reading.columns;
+        const DateOrder date_order = reading.date_form.order;
+        const DecimalMark mark = reading.decimal_mark;
+        const bool balances = has(columns, ExportValue::balance);
+
+        auto source = open();
+        if (!source) {
+            outcome.error = source.error();
+            return outcome;
+        }
+        ExportRowReader reader(**source, columns);
+
+        // The pre-test: the first data row must read with these columns.
+        ExportRow row;
+        const bool any_row = reader.next(row);
+        {
+            const auto date
+                = any_row ? parse_date(row[ExportValue::date], date_order) : std::nullopt;
+            if (!date)
+                outcome.misfits.push_back(Misfit::date);
+            if (has(columns, ExportValue::currency)
+                && !currency_accepted(row[ExportValue::currency]))
+                outcome.misfits.push_back(Misfit::currency);
+            if (!any_row || !parse_amount(row[ExportValue::gross], mark))
+                outcome.misfits.push_back(Misfit::gross);
+            // An empty fee is no fee; a fee column beyond the row is a misfit.
+            const std::int32_t fee_column = columns[index_of(ExportValue::fee)];
+            if (fee_column > 0
+                && (!any_row || !row.reaches(fee_column)
+                    || (!row[ExportValue::fee].empty()
+                        && !parse_amount(row[ExportValue::fee], mark))))
+                outcome.misfits.push_back(Misfit::fee);
+            if (balances && (!any_row || !parse_amount(row[ExportValue::balance], mark)))
+                outcome.misfits.push_back(Misfit::balance);
+            if (!any_row && outcome.misfits.empty())
+                outcome.misfits.push_back(Misfit::date);
+            outcome.pre_test_passed = std::all_of(outcome.misfits.begin(), outcome.misfits.end(),
+                [](Misfit misfit) { return misfit == Misfit::fee; });
+        }
+        if (!outcome.pre_test_passed)
+            return outcome;
+        if (scan->problem) {
+            outcome.problem = scan->problem;
+            return outcome;
+        }
+
+        const bool newest_first = reading.row_order != RowOrder::oldest_first;
+        const bool wanted_newest_first = settings.date_order != 0;
+        // The file's own order is written straight to the output; the other one takes a rewrite.
+        std::FILE* natural = nullptr;
+        struct FileCloser {
+            std::FILE*& file;
+            ~FileCloser()
+            {
+                if (file)
+                    std::fclose(file);
+            }
+        } closer { natural };
+        struct FileSink final : ByteSink {
+            std::FILE* file;
+            bool bad = false;
+            explicit FileSink(std::FILE* f)
+                : file(f)
+            {
+            }
+            void write(std::string_view bytes) override
+            {
+                if (!bad && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+                    bad = true;
+            }
+            bool failed() const override { return bad; }
+        };
+        std::optional<FileSink> natural_sink;
+        ByteSink* sink = &output;
+        if (newest_first != wanted_newest_first) {
+            natural = std::tmpfile();
+            if (!natural) {
+                outcome.error = IoError { IoError::Kind::write, {}, error_text(errno) };
+                return outcome;
+            }
+            natural_sink.emplace(natural);
+            sink = &*natural_sink;
+        }
+
+        const auto edge_text = newest_first ? std::string() : scan->first_row_date;
+        std::string last_row_date(row[ExportValue::date]);
+        const auto edge_of = [&](const std::string& text) {
+            const auto date = parse_date(text, date_order);
+            return date ? day_first_text(*date) : std::string();
+        };
+        {
+            BufferedWriter out(*sink);
+            out.line(first_line);
+            StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text));
+            Booker booker(writer, newest_first, balances, scan->booked_total);
+            const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
+                outcome.problem = InputProblem { kind, row.offset, title_of(reader, columns, value),
+                    std::string(row[value]) };
+            };
+            reading.rows = reading.booked = 0;
+            reading.skipped = {};
+            RowClassifier classify(columns, settings.currency_code);
+            for (bool more = any_row; more && !outcome.problem; more = reader.next(row, false)) {
+                last_row_date = row[ExportValue::date];
+                if (has(columns, ExportValue::currency))
+                    count_currency(reading.currencies, row[ExportValue::currency]);
+                ++reading.rows;
+                switch (classify(row)) {
+                case RowKind::booked:
+                    ++reading.booked;
+                    break;
+                case RowKind::other_currency:
+                    ++reading.skipped.other_currency;
+                    continue;
+                case RowKind::memo:
+                    ++reading.skipped.memo;
+                    continue;
+                case RowKind::cart_item:
+                    ++reading.skipped.cart_item;
+                    continue;
+                }
+                reader.complete(row);
+                BookedRow booked;
+                booked.offset = row.offset;
+                const auto date = parse_date(row[ExportValue::date], date_order);
+                if (!date) {
+                    problem(InputProblem::Kind::date, ExportValue::date);
+                    break;
+                }
+                booked.date = *date;
+                if (has(columns, ExportValue::time))
+                    booked.time = parse_time(row[ExportValue::time]).value_or(-1);
+                const auto gross = parse_amount(row[ExportValue::gross], mark);
+                if (!gross) {
+                    problem(InputProblem::Kind::amount, ExportValue::gross);
+                    break;
+                }
+                booked.gross = *gross;
+                booked.debit = written_negative(row[ExportValue::gross]);
+                if (!row[ExportValue::fee].empty()) {
+                    const auto fee = parse_amount(row[ExportValue::fee], mark);
+                    if (!fee) {
+                        problem(InputProblem::Kind::amount, ExportValue::fee);
+                        break;
+                    }
+                    booked.fee = *fee;
+                }
+                if (balances && !row[ExportValue::balance].empty()) {
+                    booked.balance = parse_amount(row[ExportValue::balance], mark);
+                    if (!booked.balance) {
+                        problem(InputProblem::Kind::amount, ExportValue::balance);
+                        break;
+                    }
+                }
+                ++outcome.result.records_taken;
+                std::string& text = booker.text();
+                booked.text_start = text.size();
+                std::size_t start = text.size();
+                text += ":61:";
+                append_mt940_date(text, booked.date);
+                text += booked.debit ? 'D' : 'C';
+                append_amount(text, booked.gross);
+                text += booked.debit ? settings.sepa_code_debit : settings.sepa_code_credit;
+                finish_line(text, start);
+                start = text.size();
+                append_info_line(text,
+                    InfoTexts { row[ExportValue::reference], row[ExportValue::type],
+                        row[ExportValue::name], row[ExportValue::address],
+                        row[ExportValue::invoice] },
+                    settings);
+                finish_line(text, start);
+                booked.text_length = text.size() - booked.text_start;
+                booker.add(std::move(booked));
+            }
+            if (outcome.problem)
+                return outcome;
+            if (reader.failed()) {
+                outcome.error = IoError { IoError::Kind::read, {}, error_text(EIO) };
+                return outcome;
+            }
+            booker.finish();
+            writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
+            outcome.result.records_found = outcome.result.records_taken > 0;
+            outcome.result.statements = writer.statements();
+            outcome.balance = booker.findings();
+            if (outcome.result.records_found)
+                out.line(last_line);
+            out.flush();
+            if (writer.error_number() != 0) {
+                outcome.error
+                    = IoError { IoError::Kind::write, {}, error_text(writer.error_number()) };
+                return outcome;
+            }
+        }
+        if (natural) {
+            if (std::fflush(natural) != 0 || natural_sink->failed()) {
+                outcome.error
+                    = IoError { IoError::Kind::write, {}, error_text(errno ? errno : EIO) };
+                return outcome;
+            }
+            if (!outcome.result.records_found) {
+                // Nothing to reorder: the file holds only its first line.
+                BufferedWriter out(output);
+                out.line(first_line);
+            } else if (auto ordered = Ascending(fileno(natural), output); !ordered) {
+                outcome.error = ordered.error();
+                return outcome;
+            }
+        }
+        outcome.written = true;
+        return outcome;
+    }
+
+} // namespace
+
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
     const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice)
 {
-    ConversionOutcome outcome;
-    auto scan = scan_export(open, settings, choice, false);
-    if (!scan) {
-        outcome.error = scan.error();
+    ConversionOutcome outcome = convert_at_offsets(open, output, settings, texts, choice);
+    // Line numbers cost a count of line ends, spent only when something is reported.
+    std::vector<std::uint64_t> offsets = outcome.balance.first_lines;
+    if (outcome.problem)
+        offsets.push_back(outcome.problem->line);
+    if (offsets.empty())
         return outcome;
-    }
-    outcome.reading = scan->reading;
-    ExportReading& reading = outcome.reading;
-    const ExportColumns& columns = reading.columns;
-    const DateOrder date_order = reading.date_form.order;
-    const DecimalMark mark = reading.decimal_mark;
-    const bool balances = has(columns, ExportValue::balance);
-
+    std::vector<std::uint64_t> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
     auto source = open();
-    if (!source) {
-        outcome.error = source.error();
+    if (!source)
         return outcome;
-    }
-    ExportRowReader reader(**source, columns);
-
-    // The pre-test: the first data row must read with these columns.
-    ExportRow row;
-    const bool any_row = reader.next(row);
-    {
-        const auto date = any_row ? parse_date(row[ExportValue::date], date_order) : std::nullopt;
-        if (!date)
-            outcome.misfits.push_back(Misfit::date);
-        if (has(columns, ExportValue::currency) && !currency_accepted(row[ExportValue::currency]))
-            outcome.misfits.push_back(Misfit::currency);
-        if (!any_row || !parse_amount(row[ExportValue::gross], mark))
-            outcome.misfits.push_back(Misfit::gross);
-        // An empty fee is no fee; a fee column beyond the row is a misfit.
-        const std::int32_t fee_column = columns[index_of(ExportValue::fee)];
-        if (fee_column > 0
-            && (!any_row || !row.reaches(fee_column)
-                || (!row[ExportValue::fee].empty() && !parse_amount(row[ExportValue::fee], mark))))
-            outcome.misfits.push_back(Misfit::fee);
-        if (balances && (!any_row || !parse_amount(row[ExportValue::balance], mark)))
-            outcome.misfits.push_back(Misfit::balance);
-        if (!any_row && outcome.misfits.empty())
-            outcome.misfits.push_back(Misfit::date);
-        outcome.pre_test_passed = std::all_of(outcome.misfits.begin(), outcome.misfits.end(),
-            [](Misfit misfit) { return misfit == Misfit::fee; });
-    }
-    if (!outcome.pre_test_passed)
-        return outcome;
-    if (scan->problem) {
-        outcome.problem = scan->problem;
-        return outcome;
-    }
-
-    const bool newest_first = reading.row_order != RowOrder::oldest_first;
-    const bool wanted_newest_first = settings.date_order != 0;
-    // The file's own order is written straight to the output; the other one takes a rewrite.
-    std::FILE* natural = nullptr;
-    struct FileCloser {
-        std::FILE*& file;
-        ~FileCloser()
-        {
-            if (file)
-                std::fclose(file);
-        }
-    } closer { natural };
-    struct FileSink final : ByteSink {
-        std::FILE* file;
-        bool bad = false;
-        explicit FileSink(std::FILE* f)
-            : file(f)
-        {
-        }
-        void write(std::string_view bytes) override
-        {
-            if (!bad && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-                bad = true;
-        }
-        bool failed() const override { return bad; }
+    const std::vector<std::uint64_t> lines = line_numbers(**source, sorted);
+    const auto line_of = [&](std::uint64_t offset) {
+        return lines[static_cast<std::size_t>(
+            std::lower_bound(sorted.begin(), sorted.end(), offset) - sorted.begin())];
     };
-    std::optional<FileSink> natural_sink;
-    ByteSink* sink = &output;
-    if (newest_first != wanted_newest_first) {
-        natural = std::tmpfile();
-        if (!natural) {
-            outcome.error = IoError { IoError::Kind::write, {}, error_text(errno) };
-            return outcome;
-        }
-        natural_sink.emplace(natural);
-        sink = &*natural_sink;
-    }
-
-    const auto edge_text = newest_first ? std::string() : scan->first_row_date;
-    std::string last_row_date = row[ExportValue::date];
-    const auto edge_of = [&](const std::string& text) {
-        const auto date = parse_date(text, date_order);
-        return date ? day_first_text(*date) : std::string();
-    };
-    {
-        BufferedWriter out(*sink);
-        out.line(first_line);
-        StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text));
-        Booker booker(writer, newest_first, balances, scan->booked_total);
-        CsvRecord record;
-        const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
-            outcome.problem
-                = InputProblem { kind, row.line, title_of(reader, columns, value), row[value] };
-        };
-        reading.rows = reading.booked = 0;
-        reading.skipped = {};
-        for (bool more = any_row; more && !outcome.problem; more = reader.next(row)) {
-            last_row_date = row[ExportValue::date];
-            if (has(columns, ExportValue::currency))
-                count_currency(reading.currencies, row[ExportValue::currency]);
-            ++reading.rows;
-            switch (row_kind(row, columns, settings.currency_code)) {
-            case RowKind::booked:
-                ++reading.booked;
-                break;
-            case RowKind::other_currency:
-                ++reading.skipped.other_currency;
-                continue;
-            case RowKind::memo:
-                ++reading.skipped.memo;
-                continue;
-            case RowKind::cart_item:
-                ++reading.skipped.cart_item;
-                continue;
-            }
-            BookedRow booked;
-            booked.line = row.line;
-            const auto date = parse_date(row[ExportValue::date], date_order);
-            if (!date) {
-                problem(InputProblem::Kind::date, ExportValue::date);
-                break;
-            }
-            booked.date = *date;
-            if (has(columns, ExportValue::time))
-                booked.time = parse_time(row[ExportValue::time]).value_or(-1);
-            const auto gross = parse_amount(row[ExportValue::gross], mark);
-            if (!gross) {
-                problem(InputProblem::Kind::amount, ExportValue::gross);
-                break;
-            }
-            booked.gross = *gross;
-            booked.debit = written_negative(row[ExportValue::gross]);
-            if (!row[ExportValue::fee].empty()) {
-                const auto fee = parse_amount(row[ExportValue::fee], mark);
-                if (!fee) {
-                    problem(InputProblem::Kind::amount, ExportValue::fee);
-                    break;
-                }
-                booked.fee = *fee;
-            }
-            if (balances && !row[ExportValue::balance].empty()) {
-                booked.balance = parse_amount(row[ExportValue::balance], mark);
-                if (!booked.balance) {
-                    problem(InputProblem::Kind::amount, ExportValue::balance);
-                    break;
-                }
-            }
-            ++outcome.result.records_taken;
-            record.date = day_first_text(booked.date);
-            record.gross = normalised_gross(booked.gross, booked.debit);
-            std::swap(record.name, row.text[index_of(ExportValue::name)]);
-            std::swap(record.invoice, row.text[index_of(ExportValue::invoice)]);
-            std::swap(record.address, row.text[index_of(ExportValue::address)]);
-            std::swap(record.reference, row.text[index_of(ExportValue::reference)]);
-            std::swap(record.type, row.text[index_of(ExportValue::type)]);
-            std::string_view code;
-            std::size_t start = booked.lines.size();
-            append_record_line(booked.lines, record, settings, code);
-            finish_line(booked.lines, start);
-            start = booked.lines.size();
-            append_info_line(booked.lines, record, settings);
-            finish_line(booked.lines, start);
-            booker.add(std::move(booked));
-        }
-        if (outcome.problem)
-            return outcome;
-        if (reader.failed()) {
-            outcome.error = IoError { IoError::Kind::read, {}, error_text(EIO) };
-            return outcome;
-        }
-        booker.finish();
-        writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
-        outcome.result.records_found = outcome.result.records_taken > 0;
-        outcome.result.statements = writer.statements();
-        outcome.balance = booker.findings();
-        if (outcome.result.records_found)
-            out.line(last_line);
-        out.flush();
-        if (writer.error_number() != 0) {
-            outcome.error = IoError { IoError::Kind::write, {}, error_text(writer.error_number()) };
-            return outcome;
-        }
-    }
-    if (natural) {
-        if (std::fflush(natural) != 0 || natural_sink->failed()) {
-            outcome.error = IoError { IoError::Kind::write, {}, error_text(errno ? errno : EIO) };
-            return outcome;
-        }
-        if (!outcome.result.records_found) {
-            // Nothing to reorder: the file holds only its first line.
-            BufferedWriter out(output);
-            out.line(first_line);
-        } else if (auto ordered = Ascending(fileno(natural), output); !ordered) {
-            outcome.error = ordered.error();
-            return outcome;
-        }
-    }
-    outcome.written = true;
+    for (std::uint64_t& line : outcome.balance.first_lines)
+        line = line_of(line);
+    if (outcome.problem)
+        outcome.problem->line = line_of(outcome.problem->line);
     return outcome;
 }
 

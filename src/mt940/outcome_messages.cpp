@@ -340,10 +340,13 @@ namespace {
             add(texts.header_languages[static_cast<std::size_t>(layout.language) - 1]);
         if (const std::string form = describe_date_form(reading.date_form); !form.empty())
             add(std::string(texts.dates) + ' ' + form);
-        if (reading.row_order == RowOrder::newest_first)
-            add(texts.newest_first);
-        else if (reading.row_order == RowOrder::oldest_first)
-            add(texts.oldest_first);
+        // An order assumed for rows all of one date tells the user nothing about the file.
+        if (!reading.row_order_assumed) {
+            if (reading.row_order == RowOrder::newest_first)
+                add(texts.newest_first);
+            else if (reading.row_order == RowOrder::oldest_first)
+                add(texts.oldest_first);
+        }
         return line;
     }
 

@@ -133,21 +133,24 @@ std::string record_line(
 
 void append_info_line(std::string& out, const CsvRecord& record, const ConversionSettings& settings)
 {
+    append_info_line(out,
+        InfoTexts { record.reference, record.type, record.name, record.address, record.invoice },
+        settings);
+}
+
+void append_info_line(std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
+{
     if (settings.mt940_format == format_structured) {
-        for (const std::string_view piece :
-            { std::string_view(":86:/EREF/"), std::string_view(record.reference),
-                std::string_view("/TRTP/"), std::string_view(record.type),
-                std::string_view("/NAME/"), std::string_view(record.name),
-                std::string_view("/ADDR/"), std::string_view(record.address),
-                std::string_view("/REMI/"), std::string_view(settings.invoice_prefix),
-                std::string_view(" "), std::string_view(record.invoice) })
+        for (const std::string_view piece : { std::string_view(":86:/EREF/"), texts.reference,
+                 std::string_view("/TRTP/"), texts.type, std::string_view("/NAME/"), texts.name,
+                 std::string_view("/ADDR/"), texts.address, std::string_view("/REMI/"),
+                 std::string_view(settings.invoice_prefix), std::string_view(" "), texts.invoice })
             out += piece;
         return;
     }
     for (const std::string_view piece :
         { std::string_view(":86:"), std::string_view(settings.invoice_prefix),
-            std::string_view(" "), std::string_view(record.invoice), std::string_view("    "),
-            std::string_view(record.name) })
+            std::string_view(" "), texts.invoice, std::string_view("    "), texts.name })
         out += piece;
 }
 

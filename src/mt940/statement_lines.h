@@ -56,6 +56,15 @@ void append_record_line(std::string& out, const CsvRecord& record,
     const ConversionSettings& settings, std::string_view& type_code);
 void append_info_line(
     std::string& out, const CsvRecord& record, const ConversionSettings& settings);
+// The record's texts that its :86: line holds.
+struct InfoTexts {
+    std::string_view reference;
+    std::string_view type;
+    std::string_view name;
+    std::string_view address;
+    std::string_view invoice;
+};
+void append_info_line(std::string& out, const InfoTexts& texts, const ConversionSettings& settings);
 // Ends the line that starts at line_start in out: line breaks inside it become blanks, CR LF
 // follows.
 void finish_line(std::string& out, std::size_t line_start);
