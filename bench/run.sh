@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times kavrel-convert on a generated PayPal-like export of 1,000,000 lines against `wc -l` on the
-# same file, side by side in one run, and reports the peak memory of each. Builds nothing: pass
+# Times kavrel-convert on a generated PayPal-like export of 1,000,000 lines, listed newest first
+# and, the same rows, oldest first, against `wc -l` on the same file, side by side in one run,
+# and reports the peak memory of each. Each date order must give the same MT940 file from both
+# listings. Builds nothing: pass
 # the build folder that holds bin/kavrel-convert and bin/kavrel-generate-export.
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
@@ -38,10 +40,15 @@ csv=$work/export.csv
 echo "Generating $rows lines (seed $seed)..."
 "$generator" "$rows" "$csv" "$seed"
 size=$(stat -c %s "$csv")
+# The same activities oldest first, as today's activity downloads list them (no line breaks
+# inside fields in the generated file, so reversing lines reverses records).
+oldest=$work/export-oldest-first.csv
+{ head -n 1 "$csv"; tail -n +2 "$csv" | tac; } >"$oldest"
 # Every run then reads the file from the page cache, as wc -l does.
-cat "$csv" >/dev/null
+cat "$csv" "$oldest" >/dev/null
 
-labels=("wc -l" "kavrel-convert --order descending" "kavrel-convert --order ascending")
+labels=("wc -l" "newest first, --order descending" "newest first, --order ascending"
+    "oldest first, --order ascending" "oldest first, --order descending")
 # Runs command number $1 under /usr/bin/time -v; sets measured_microseconds and measured_kib.
 measure() {
     local command
@@ -49,6 +56,8 @@ measure() {
     0) command=(wc -l "$csv") ;;
     1) command=("$converter" --order descending -o "$work/descending.txt" "$csv") ;;
     2) command=("$converter" --order ascending -o "$work/ascending.txt" "$csv") ;;
+    3) command=("$converter" --order ascending -o "$work/oldest-ascending.txt" "$oldest") ;;
+    4) command=("$converter" --order descending -o "$work/oldest-descending.txt" "$oldest") ;;
     esac
     local start end
     start=$(date +%s%N)
@@ -63,36 +72,43 @@ measure() {
     measured_cpu=$(awk -F': ' '/User time|System time/ { sum += $2 } END { printf "%.2f", sum }' "$work/time.txt")
 }
 
-times_0=()
-times_1=()
-times_2=()
-cpu_0=()
-cpu_1=()
-cpu_2=()
-peak_kib=(0 0 0)
+commands=(0 1 2 3 4)
+declare -A times cpus
+peak_kib=(0 0 0 0 0)
 # Other work on the machine shows in the times; the load is printed with them.
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((run = 1; run <= runs; run++)); do
     # Interleaved, so that a busy moment of the machine hits every command alike.
-    for index in 0 1 2; do
+    for index in "${commands[@]}"; do
         measure $index
-        eval "times_$index+=($measured_microseconds)"
-        eval "cpu_$index+=($measured_cpu)"
+        times[$index]+="$measured_microseconds "
+        cpus[$index]+="$measured_cpu "
         if ((measured_kib > peak_kib[index])); then
             peak_kib[index]=$measured_kib
         fi
     done
     echo "run $run of $runs done"
 done
+for pair in "descending.txt oldest-descending.txt" "ascending.txt oldest-ascending.txt"; do
+    read -r newest other <<<"$pair"
+    if ! cmp -s "$work/$newest" "$work/$other"; then
+        echo "bench: $newest and $other differ: the row order of the export changed the result" >&2
+        exit 1
+    fi
+done
 
 median() {
     printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-median_0=$(median "${times_0[@]}")
-median_1=$(median "${times_1[@]}")
-median_2=$(median "${times_2[@]}")
-medians=("$median_0" "$median_1" "$median_2")
-cpu_medians=("$(median "${cpu_0[@]}")" "$(median "${cpu_1[@]}")" "$(median "${cpu_2[@]}")")
+medians=()
+cpu_medians=()
+for index in "${commands[@]}"; do
+    # shellcheck disable=SC2086
+    medians+=("$(median ${times[$index]})")
+    # shellcheck disable=SC2086
+    cpu_medians+=("$(median ${cpus[$index]})")
+done
+median_0=${medians[0]}
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 ratio() { awk -v a="$1" -v b="$median_0" 'BEGIN { printf "%.1f", a / b }'; }
 seconds() { awk -v a="$1" 'BEGIN { printf "%.2f", a / 1e6 }'; }
@@ -105,17 +121,20 @@ echo
 echo "Input: $lines activity lines and a header, $(mib $((size / 1024))) MiB; median of $runs runs; $(nproc) cores, $cpu"
 echo "Load average before: $load_before; after: $load_after"
 printf '%-36s %10s %10s %12s %12s\n' "command" "seconds" "× wc -l" "CPU seconds" "peak MiB"
-for index in 0 1 2; do
+for index in "${commands[@]}"; do
     printf '%-36s %10s %10s %12s %12s\n' "${labels[$index]}" "$(seconds "${medians[$index]}")" \
         "$(ratio "${medians[$index]}")" "${cpu_medians[$index]}" "$(mib "${peak_kib[$index]}")"
 done
 echo
-descending_ratio=$(ratio "$median_1")
-ascending_ratio=$(ratio "$median_2")
-echo "Targets: conversion ≤ 8× wc -l: ${descending_ratio}× ($(verdict "$descending_ratio" 8));" \
-    "with the ascending rewrite ≤ 12×: ${ascending_ratio}× ($(verdict "$ascending_ratio" 12));" \
-    "peak memory < 64 MiB: $(mib "${peak_kib[1]}") / $(mib "${peak_kib[2]}") MiB" \
-    "($(verdict "$(mib "${peak_kib[1]}")" 63.99), $(verdict "$(mib "${peak_kib[2]}")" 63.99))"
+descending_ratio=$(ratio "${medians[1]}")
+ascending_ratio=$(ratio "${medians[2]}")
+oldest_ratio=$(ratio "${medians[3]}")
+largest_kib=$(printf '%s\n' "${peak_kib[@]:1}" | sort -n | tail -n 1)
+echo "Targets: newest first, descending ≤ 8× wc -l: ${descending_ratio}× ($(verdict "$descending_ratio" 8));" \
+    "newest first, ascending ≤ 10×: ${ascending_ratio}× ($(verdict "$ascending_ratio" 10));" \
+    "oldest first, ascending no slower than newest first, descending: ${oldest_ratio}× against" \
+    "${descending_ratio}× ($(verdict "$oldest_ratio" "$descending_ratio"));" \
+    "peak memory < 64 MiB: $(mib "$largest_kib") MiB at most ($(verdict "$(mib "$largest_kib")" 63.99))"
 
 echo
 echo "For the README:"
@@ -123,8 +142,8 @@ echo
 echo "Measured with \`bench/run.sh\` on a generated export of $lines activity lines ($(mib $((size / 1024))) MiB),"
 echo "median of $runs runs, $(nproc) cores ($cpu):"
 echo
-echo "| Command | Time | × \`wc -l\` | Peak memory |"
+echo "| Export and order | Time | × \`wc -l\` | Peak memory |"
 echo "|---|---|---|---|"
-for index in 0 1 2; do
-    echo "| \`${labels[$index]}\` | $(seconds "${medians[$index]}") s | $(ratio "${medians[$index]}")× | $(mib "${peak_kib[$index]}") MiB |"
+for index in "${commands[@]}"; do
+    echo "| ${labels[$index]} | $(seconds "${medians[$index]}") s | $(ratio "${medians[$index]}")× | $(mib "${peak_kib[$index]}") MiB |"
 done

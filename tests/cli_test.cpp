@@ -241,3 +241,79 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
     std::filesystem::create_directory(folder_.file("out.txt"));
     EXPECT_EQ(run({ "-o", folder_.file("out.txt"), input_ }).status, 3); // a folder as output
 }
+
+namespace {
+
+// A customised English activity export, oldest first: no fee column, a Memo row, and EUR and
+// USD rows; the Balance of the second EUR row is off by one euro.
+const std::string custom_export
+    = "\xEF\xBB\xBF\"Date\",\"Time\",\"Name\",\"Type\",\"Currency\",\"Gross\",\"Balance\","
+      "\"Transaction ID\",\"Balance Impact\"\r\n"
+      "\"1/14/2024\",\"10:00:00\",\"Ann\",\"Payment\",\"EUR\",\"1,250.00\",\"1,250.00\",\"T1\","
+      "\"Credit\"\r\n"
+      "\"1/15/2024\",\"11:00:00\",\"Bob\",\"Authorization\",\"EUR\",\"-5.00\",\"1,250.00\",\"T2\","
+      "\"Memo\"\r\n"
+      "\"1/16/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"USD\",\"7.00\",\"7.00\",\"T3\","
+      "\"Credit\"\r\n"
+      "\"2/2/2024\",\"09:00:00\",\"Dan\",\"Refund\",\"EUR\",\"-50.00\",\"1,199.00\",\"T4\","
+      "\"Debit\"\r\n";
+
+} // namespace
+
+TEST_F(cli, describe_says_what_was_recognised_without_converting)
+{
+    const std::string csv = folder_.write("custom.csv", custom_export);
+    const CliRun result = run({ "--describe", csv });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+        "File: " + csv
+            + "\n"
+              "Recognised: activity export (chosen fields), 9 columns, English\n"
+              "Columns: from the header's titles\n"
+              "  date            1  \"Date\"\n"
+              "  name            3  \"Name\"\n"
+              "  currency        5  \"Currency\"\n"
+              "  gross           6  \"Gross\"\n"
+              "  fee             none: fees are zero\n"
+              "  invoice         none\n"
+              "  balance         7  \"Balance\"\n"
+              "  address         none\n"
+              "  reference       8  \"Transaction ID\"  (the transaction's own ID)\n"
+              "  type            4  \"Type\"\n"
+              "  net             none\n"
+              "  status          none\n"
+              "  transaction ID  8  \"Transaction ID\"\n"
+              "  balance impact  9  \"Balance Impact\"\n"
+              "  time            2  \"Time\"\n"
+              "Date format: M/D/YYYY\n"
+              "Decimal mark: point\n"
+              "Row order: oldest first\n"
+              "Currencies: EUR 3, USD 1\n"
+              "Rows: 4; booked in EUR: 2; skipped: 1 in another currency, 1 memo (no effect on the "
+              "balance), 0 shopping-cart detail (no fee or net of their own)\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("custom.txt")));
+}
+
+TEST_F(cli, recognised_columns_by_default_and_a_broken_balance_exits_with_4)
+{
+    const std::string csv = folder_.write("custom.csv", custom_export);
+    const CliRun converted = run({ "--currency", "EUR", "--format", "unstructured", csv });
+    EXPECT_EQ(converted.status, 4);
+    EXPECT_EQ(converted.out,
+        "Converted 2 records into 2 statements: " + folder_.file("custom.txt") + "\n");
+    EXPECT_EQ(converted.err,
+        "1 booked row does not follow from the balance before it (CSV line 5). The MT940 file "
+        "was written; compare this row with PayPal.\n");
+    EXPECT_NE(read_file(folder_.file("custom.txt")).find(":62F:C240202EUR000000001199,00\r\n"),
+        std::string::npos);
+
+    // A given column overrides its own recognised one; configured columns ignore the titles.
+    const CliRun given
+        = run({ "--currency", "USD", "--format", "unstructured", "--col-name", "4", csv });
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(read_file(folder_.file("custom.txt")).find("    Payment\r\n"), std::string::npos);
+    const CliRun configured = run({ "--columns", "configured", "--currency", "USD", csv });
+    EXPECT_EQ(configured.status, 2);
+    EXPECT_EQ(configured.err.rfind("Currency: ", 0), 0u) << configured.err;
+    EXPECT_EQ(run({ "--columns", "titles", csv }).status, 64);
+}

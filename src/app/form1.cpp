@@ -5,10 +5,12 @@
 #include "platform_services.h"
 #include "qt_text.h"
 
+#include "csv/export_rows.h"
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
 #include "lang/captions.h"
 #include "mt940/convert_command.h"
+#include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
 #include <QAction>
@@ -141,6 +143,9 @@ void TForm1::create_controls()
     Button4 = make<QPushButton>(client_, "Button4");
     StringGrid1 = make<LayoutGrid>(client_, "StringGrid1");
     Button2 = make<QPushButton>(client_, "Button2");
+    LabelRecognition = make_label(client_, "LabelRecognition");
+    LabelRecognition->setWordWrap(true);
+    LabelRecognition->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Label1 = make_label(client_, "Label1", format_label);
     ComboBox10 = make<DropDownBox>(client_, "ComboBox10");
@@ -384,6 +389,13 @@ void TForm1::place_controls()
     Edit3->setGeometry(right_selector_left, 311, 157, row_height);
     place_beside(Label30, right_left, 335, right_label_width + 2);
     Edit4->setGeometry(right_selector_left, 335, 157, row_height);
+
+    // What the chosen file was recognised as, under the column boxes it fills, beside the left
+    // column's last rows; four lines leave room for the longest explanation.
+    const int recognition_left = std::max(column_label_left, prefix_label_left);
+    const int recognition_top = 368;
+    LabelRecognition->setGeometry(recognition_left, recognition_top,
+        client_width - margin - recognition_left, client_height - margin - recognition_top);
 }
 
 void TForm1::set_tab_order()
@@ -504,6 +516,13 @@ void TForm1::show_texts(std::int32_t language_index)
         text_of(Caption::grid_header_row, language_index),
         text_of(Caption::grid_data_row, language_index));
     Button1->setToolTip(text_of(Caption::Button1_hint, language_index));
+    show_recognition(language_index);
+}
+
+void TForm1::show_recognition(std::int32_t language_index)
+{
+    LabelRecognition->setText(
+        recognition_ ? to_qt(recognition_line(*recognition_, language_index)) : QString());
 }
 
 void TForm1::apply_language(std::int32_t index)
@@ -538,6 +557,24 @@ void TForm1::drukknop_change()
     Edit1->setText(*chosen);
     output_file_name = output_file_name_for(input_file_name);
     settings.last_csv_path = input_file_name;
+
+    Expected<ExportReading> reading
+        = read_export(file_opener(input_file_name), settings_in_effect(), ColumnChoice {}, false);
+    if (!reading) {
+        recognition_.reset();
+        show_recognition(settings.language_index);
+        show_message(texts.msg_no_input_file);
+        return;
+    }
+    recognition_ = std::move(reading.value());
+    // A header that is not recognised leaves the columns as the user set them.
+    if (recognition_->columns_recognised) {
+        set_configured_columns(settings, recognition_->columns);
+        const std::array<std::int32_t, 10> columns = column_values(settings);
+        for (std::size_t index = 0; index < column_boxes_.size(); ++index)
+            column_boxes_[index]->choose(entry_of_column(columns[index]));
+    }
+    show_recognition(settings.language_index);
 }
 
 void TForm1::Button4Click()
@@ -555,30 +592,33 @@ void TForm1::Button4Click()
 void TForm1::Button2Click()
 {
     const ConversionSettings in_effect = settings_in_effect();
-    const Expected<PreTestVerdict> verdict = Paypal_line_pre_test(input_file_name, in_effect);
-    if (!verdict) {
-        show_message(texts.msg_no_input_file);
-        return;
-    }
-    for (const Misfit misfit : verdict->misfits)
-        show_message(misfit_message(misfit, texts));
-    if (!verdict->passed)
-        return;
-
-    const Expected<ConversionResult> result = [&] {
+    // The boxes hold the columns, whether recognised when the file was chosen or typed since.
+    const ConversionOutcome outcome = [&] {
         const BusyCursor busy(services_);
-        return convert_file(input_file_name, output_file_name, in_effect, texts);
+        return convert_export_file(input_file_name, output_file_name, in_effect, texts,
+            ColumnChoice { .recognise = false, .given = {} });
     }();
-    if (!result) {
-        show_message(result.error().kind == IoError::Kind::open_input ? texts.msg_no_input_file
-                                                                      : describe(result.error()));
+    const std::int32_t language = settings.language_index;
+    if (outcome.error) {
+        show_message(outcome.error->kind == IoError::Kind::open_input ? texts.msg_no_input_file
+                                                                      : describe(*outcome.error));
         return;
     }
-    if (!result->records_found) {
-        show_message(texts.msg_no_records);
+    for (const Misfit misfit : outcome.misfits)
+        show_message(misfit_message(misfit, texts));
+    if (!outcome.pre_test_passed)
+        return;
+    if (outcome.problem) {
+        show_message(problem_message(*outcome.problem, outcome.reading, language));
         return;
     }
-    if (!services_.open_in_editor(to_qt(output_file_name)))
+    if (!outcome.result.records_found) {
+        show_message(no_records_message(texts, outcome.reading.currencies, language));
+        return;
+    }
+    if (outcome.balance.count > 0)
+        show_message(balance_message(outcome.balance, language));
+    if (outcome.written && !services_.open_in_editor(to_qt(output_file_name)))
         show_message("The text editor could not be started for " + output_file_name);
 }
 

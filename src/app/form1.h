@@ -1,11 +1,13 @@
 #pragma once
 
 #include "lang/messages.h"
+#include "mt940/export_conversion.h"
 #include "settings/conversion_settings.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -96,6 +98,8 @@ private:
     void show_texts(std::int32_t language_index);
     void default_settings();
     void show_message(std::string_view text);
+    // Shows what the chosen file was recognised as, in the language in use.
+    void show_recognition(std::int32_t language_index);
 
     PlatformServices& services_;
     const std::string site_url_;
@@ -106,6 +110,9 @@ private:
     MessageTexts texts;
     std::string input_file_name;
     std::string output_file_name;
+    // What the chosen file was recognised as; none before a file is chosen or when it could not
+    // be read.
+    std::optional<ExportReading> recognition_;
 
     QWidget* client_ = nullptr;
 
@@ -115,6 +122,7 @@ private:
     QPushButton* Button4 = nullptr;
     LayoutGrid* StringGrid1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QLabel* LabelRecognition = nullptr;
 
     // General settings.
     QLabel* Label1 = nullptr;

@@ -146,13 +146,21 @@ namespace {
 
 RowKind RowClassifier::operator()(const ExportRow& row)
 {
-    // Files repeat a handful of Balance Impact words: read each anew only when it changes.
-    if (columns_[index_of(ExportValue::balance_impact)] > 0
-        && row[ExportValue::balance_impact] != last_word_) {
-        last_word_ = row[ExportValue::balance_impact];
-        last_impact_ = balance_impact_of(last_word_);
+    BalanceImpact impact = BalanceImpact::unknown;
+    if (columns_[index_of(ExportValue::balance_impact)] > 0) {
+        // Files repeat a handful of words: each is read once.
+        const std::string_view text = row[ExportValue::balance_impact];
+        const auto known = std::find_if(
+            words_.begin(), words_.end(), [&](const Word& word) { return word.text == text; });
+        if (known != words_.end()) {
+            impact = known->impact;
+        } else {
+            impact = balance_impact_of(text);
+            if (words_.size() < 64)
+                words_.push_back({ std::string(text), impact });
+        }
     }
-    return row_kind(row, columns_, currency_code_, last_impact_);
+    return row_kind(row, columns_, currency_code_, impact);
 }
 
 RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string_view currency_code)

@@ -95,7 +95,7 @@ RowKind row_kind(
 RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string_view currency_code,
     BalanceImpact impact);
 
-// row_kind for the rows of one file, remembering the last Balance Impact word it read.
+// row_kind for the rows of one file, remembering the Balance Impact words it read.
 class RowClassifier {
 public:
     RowClassifier(const ExportColumns& columns, std::string_view currency_code)
@@ -106,10 +106,13 @@ public:
     RowKind operator()(const ExportRow& row);
 
 private:
+    struct Word {
+        std::string text;
+        BalanceImpact impact;
+    };
     ExportColumns columns_;
     std::string currency_code_;
-    std::string last_word_;
-    BalanceImpact last_impact_ = BalanceImpact::unknown;
+    std::vector<Word> words_; // the words met so far, few in any file
 };
 
 } // namespace kavrel

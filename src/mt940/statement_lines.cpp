@@ -200,13 +200,11 @@ std::string mt940_text(std::string_view text)
 
 void finish_line(std::string& out, std::size_t line_start)
 {
-    // Line breaks are rare: look for either with memchr before touching anything.
-    const std::size_t length = out.size() - line_start;
-    if (std::memchr(out.data() + line_start, '\r', length)
-        || std::memchr(out.data() + line_start, '\n', length)) {
-        for (std::size_t at = line_start; at < out.size(); ++at)
-            if (out[at] == '\r' || out[at] == '\n')
-                out[at] = ' ';
+    // Line breaks are rare: one pass that looks closer only at control characters.
+    for (std::size_t at = line_start; at < out.size(); ++at) {
+        const char c = out[at];
+        if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n'))
+            out[at] = ' ';
     }
     out += "\r\n";
 }
