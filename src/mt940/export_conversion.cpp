@@ -773,17 +773,18 @@ namespace {
         } closer { natural };
         struct FileSink final : ByteSink {
             std::FILE* file;
-            bool bad = false;
+            int error_number = 0;
             explicit FileSink(std::FILE* f)
                 : file(f)
             {
             }
             void write(std::string_view bytes) override
             {
-                if (!bad && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-                    bad = true;
+                if (!error_number
+                    && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+                    error_number = errno ? errno : EIO;
             }
-            bool failed() const override { return bad; }
+            bool failed() const override { return error_number != 0; }
         };
         std::optional<FileSink> natural_sink;
         ByteSink* sink = &output;
@@ -908,9 +909,11 @@ namespace {
             }
         }
         if (natural) {
-            if (std::fflush(natural) != 0 || natural_sink->failed()) {
+            if (std::fflush(natural) != 0 && !natural_sink->failed())
+                natural_sink->error_number = errno ? errno : EIO;
+            if (natural_sink->failed()) {
                 outcome.error
-                    = IoError { IoError::Kind::write, {}, error_text(errno ? errno : EIO) };
+                    = IoError { IoError::Kind::write, {}, error_text(natural_sink->error_number) };
                 return outcome;
             }
             if (!outcome.result.records_found) {
@@ -991,11 +994,7 @@ ConversionOutcome convert_export_file(const std::string& input_file_name,
     }
     if (!outcome.written)
         return outcome;
-    if ((*target)->failed()) {
-        outcome.error = IoError { IoError::Kind::write, output_file_name, error_text(EIO) };
-        outcome.written = false;
-        return outcome;
-    }
+    // A failed write is reported by commit with the system's own reason.
     if (auto committed = (*target)->commit(); !committed) {
         outcome.error = committed.error();
         outcome.written = false;
