@@ -96,15 +96,32 @@ namespace {
         RowOrder order_ = RowOrder::unknown;
     };
 
-    void count_currency(std::vector<CurrencyCount>& counts, std::string_view code)
-    {
-        for (CurrencyCount& count : counts)
-            if (count.code == code) {
-                ++count.rows;
+    // Counts rows per currency, in order of first appearance.
+    class CurrencyCounter {
+    public:
+        explicit CurrencyCounter(std::vector<CurrencyCount>& counts)
+            : counts_(counts)
+        {
+        }
+        void operator()(std::string_view code)
+        {
+            // Most rows repeat the currency of the row before: look there first.
+            if (last_ < counts_.size() && counts_[last_].code == code) {
+                ++counts_[last_].rows;
                 return;
             }
-        counts.push_back({ std::string(code), 1 });
-    }
+            for (last_ = 0; last_ < counts_.size(); ++last_)
+                if (counts_[last_].code == code) {
+                    ++counts_[last_].rows;
+                    return;
+                }
+            counts_.push_back({ std::string(code), 1 });
+        }
+
+    private:
+        std::vector<CurrencyCount>& counts_;
+        std::size_t last_ = 0;
+    };
 
     struct Scan {
         ExportReading reading;
@@ -153,6 +170,7 @@ namespace {
         char separator = 0;
         ExportRow row;
         RowClassifier classify(columns, settings.currency_code);
+        CurrencyCounter count_currency(reading.currencies);
         while (reader.next(row)) {
             ++reading.rows;
             const std::string_view date = row[ExportValue::date];
@@ -167,7 +185,7 @@ namespace {
                         row.offset, title_of(reader, columns, value), std::string(row[value]) };
             const RowKind kind = classify(row);
             if (whole_file && has(columns, ExportValue::currency))
-                count_currency(reading.currencies, row[ExportValue::currency]);
+                count_currency(row[ExportValue::currency]);
             switch (kind) {
             case RowKind::booked:
                 ++reading.booked;
@@ -505,8 +523,10 @@ namespace {
             // Oldest first from here on.
             if (newest_first_)
                 std::reverse(group_.begin(), group_.end());
-            std::stable_sort(group_.begin(), group_.end(),
-                [](const BookedRow& a, const BookedRow& b) { return a.time < b.time; });
+            const auto earlier
+                = [](const BookedRow& a, const BookedRow& b) { return a.time < b.time; };
+            if (!std::is_sorted(group_.begin(), group_.end(), earlier))
+                std::stable_sort(group_.begin(), group_.end(), earlier);
             // The first date has no neighbour on the side the balances come from: it waits for
             // the second, so that either row order finds the same balance before it.
             if (!started_) {
@@ -809,6 +829,7 @@ namespace {
             out.line(first_line);
             StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text));
             Booker booker(writer, newest_first, balances, scan->booked_total);
+            CurrencyCounter count_currency(reading.currencies);
             const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
                 outcome.problem = InputProblem { kind, row.offset, title_of(reader, columns, value),
                     std::string(row[value]) };
@@ -819,7 +840,7 @@ namespace {
             for (bool more = any_row; more && !outcome.problem; more = reader.next(row, false)) {
                 last_row_date = row[ExportValue::date];
                 if (has(columns, ExportValue::currency))
-                    count_currency(reading.currencies, row[ExportValue::currency]);
+                    count_currency(row[ExportValue::currency]);
                 ++reading.rows;
                 switch (classify(row)) {
                 case RowKind::booked:
