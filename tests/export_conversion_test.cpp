@@ -492,3 +492,27 @@ TEST(export_conversion, the_worked_example_converts_as_before_in_both_orders)
                     order == 0 ? "worked_example_ascending.txt" : "worked_example_descending.txt"));
         }
 }
+
+TEST(export_conversion, a_given_column_completes_a_header_that_lacks_only_it)
+{
+    // The date's title is not PayPal's; the other titles are.
+    const std::string csv = export_of(
+        { "Booking day", "Name", "Currency", "Gross", "Fee", "Net", "Balance" },
+        { { { "Booking day", "25/02/2015" }, { "Name", "Ann" }, { "Currency", "EUR" },
+            { "Gross", "10,00" }, { "Fee", "-0,50" }, { "Net", "9,50" }, { "Balance", "9,50" } } });
+    ConversionSettings settings = settings_for("EUR", 0);
+    std::string mt940;
+    const ConversionOutcome unrecognised = convert(csv, settings, mt940);
+    EXPECT_EQ(unrecognised.reading.layout.not_recognised, NotRecognised::no_date);
+    EXPECT_FALSE(unrecognised.reading.columns_recognised);
+
+    settings.col_date = 1;
+    ColumnChoice given;
+    given.given[0] = true;
+    const ConversionOutcome completed = convert(csv, settings, mt940, given);
+    EXPECT_TRUE(completed.reading.columns_recognised);
+    EXPECT_EQ(completed.reading.columns[index_of(ExportValue::balance)], 7);
+    EXPECT_EQ(completed.result.records_taken, 1u);
+    EXPECT_EQ(lines_starting(mt940, ":62F:"),
+        std::vector<std::string> { ":62F:C150225EUR000000000009,50" });
+}

@@ -188,10 +188,10 @@ RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string
         }
     }
     // A shopping-cart detail row repeats part of its payment without fee or net of its own.
+    // Without a net column an empty fee is just no fee.
     const bool has_fee = columns[index_of(ExportValue::fee)] > 0;
     const bool has_net = columns[index_of(ExportValue::net)] > 0;
-    if ((has_fee || has_net) && (!has_fee || blank(row[ExportValue::fee]))
-        && (!has_net || blank(row[ExportValue::net])))
+    if (has_net && blank(row[ExportValue::net]) && (!has_fee || blank(row[ExportValue::fee])))
         return RowKind::cart_item;
     return RowKind::booked;
 }

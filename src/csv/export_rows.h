@@ -84,7 +84,7 @@ enum class RowKind {
     booked,
     other_currency, // another currency than the one converted
     memo, // Balance Impact says the row does not move the balance
-    cart_item, // no Balance Impact column and no money of its own (empty fee and net)
+    cart_item, // no Balance Impact word and no money of its own (empty net and fee)
 };
 
 // The kind of a row; currency_code is the converted currency. Without a currency column every

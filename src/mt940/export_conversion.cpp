@@ -134,11 +134,13 @@ namespace {
         const ColumnChoice& choice, bool& recognised)
     {
         const ExportColumns found = recognised_columns(layout);
-        recognised = choice.recognise && layout.recognised();
+        // A header that lacks only the date or the amount is completed by a given column.
+        const bool completed = (layout.not_recognised == NotRecognised::no_date && choice.given[0])
+            || (layout.not_recognised == NotRecognised::no_amount && choice.given[3]);
+        recognised = choice.recognise && (layout.recognised() || completed);
         if (!recognised) {
             // Without a recognised header only the settings say where values stand.
-            ExportColumns none {};
-            return configured_columns(settings, layout.recognised() ? found : none);
+            return configured_columns(settings, layout.recognised() ? found : ExportColumns {});
         }
         ExportColumns columns = found;
         const std::array<std::int32_t, 10> values = column_values(settings);

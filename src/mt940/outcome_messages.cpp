@@ -161,7 +161,7 @@ namespace {
                 "{count} lignes comptabilisées ne découlent pas du solde qui les précède (lignes "
                 "CSV {lines}). Le fichier MT940 a été écrit ; comparez ces lignes avec PayPal." },
             "Lignes par devise dans le fichier : ",
-            "Ligne {line} : la date « {text} »{column} ne se lit pas au format {form}",
+            "Ligne {line} : la date « {text} »{column} n’est pas au format {form}",
             "Ligne {line} : la date « {text} »{column} n’est pas une date valide",
             "Ligne {line} : la valeur « {text} »{column} n’est pas un montant",
             "Ligne {line} : le montant « {text} »{column} utilise un autre séparateur décimal que "
