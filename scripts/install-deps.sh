@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and running need, when they are missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev aqbanking-tools xvfb xauth time)
+packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev aqbanking-tools python3 xvfb xauth time)
 
 missing=()
 for package in "${packages[@]}"; do

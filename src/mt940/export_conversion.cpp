@@ -540,11 +540,14 @@ namespace {
                 return;
             }
             if (!held_.empty()) {
+                std::vector<BookedRow>& older = newest_first_ ? group_ : held_;
+                std::vector<BookedRow>& newer = newest_first_ ? held_ : group_;
+                std::optional<Cents> between = meeting_balance(older, newer);
+                if (!between && balances_)
+                    between = newest_first_ ? tail_balance(group_) : head_before(group_);
                 std::optional<Cents> before;
-                if (balances_ && newest_first_)
-                    before = tail_balance(group_);
-                else if (balances_)
-                    before = head_before(group_) - net_of(held_);
+                if (between && balances_)
+                    before = newest_first_ ? *between : *between - net_of(held_);
                 book_group(held_, held_text_, before);
             }
             book_group(group_, group_text_, before_from_running(group_));
@@ -631,6 +634,27 @@ namespace {
                 }
             }
             return head ? *head : before(0);
+        }
+
+        // The balance between two neighbouring dates (each oldest first) that a row of the
+        // older one's last second ends with and a row of the newer one's first second starts
+        // from; nullopt when there is none.
+        static std::optional<Cents> meeting_balance(
+            const std::vector<BookedRow>& older, const std::vector<BookedRow>& newer)
+        {
+            std::size_t first = older.size() - 1;
+            while (first > 0 && older[first - 1].time == older.back().time)
+                --first;
+            std::size_t last = 1;
+            while (last < newer.size() && newer[last].time == newer.front().time)
+                ++last;
+            if (!all_balanced(older, first, older.size()) || !all_balanced(newer, 0, last))
+                return std::nullopt;
+            for (std::size_t i = first; i < older.size(); ++i)
+                for (std::size_t k = 0; k < last; ++k)
+                    if (*newer[k].balance - newer[k].net() == *older[i].balance)
+                        return older[i].balance;
+            return std::nullopt;
         }
 
         std::optional<Cents> before_from_running(const std::vector<BookedRow>& rows) const

@@ -190,6 +190,46 @@ quoted_structured='02.05.2023|-1250.00|/EREF/5TB31313131313131/TRTP/General Paym
 quoted_balances='02.05.2023|-79.52|EUR
 29.04.2023|1170.48|EUR'
 
+# activity_oldest_first.csv: a 41-column activity download, oldest first, EUR and USD (EUR 250.00
+# and USD 40.00 before it). Not booked: a General Authorization (Memo) and the Completed twin of
+# the USD withdrawal, whose Pending row is the Debit. Anna's refund gives 1.28 of its fee back.
+# The card deposit of 22 February comes in the file before the purchase it pays for; the balance
+# chain puts the purchase first. Rows without name or invoice keep their empty fields.
+activity_eur='28.03.2024|80.00|/EREF/9EJ90000000000009/TRTP/Website Payment/NAME/Erik Jansen/ADDR/Prinsengracht 7/REMI/INVOICE 3004|DDT|092
+05.03.2024|-40.00|/EREF/7AS70000000000007/TRTP/Payment Refund/NAME/Anna Schmidt/ADDR/Gartenstraße 4/REMI/INVOICE 3001|DDT|005
+28.03.2024|-1.39|/NAME/Paypal/REMI/Paypal fee month 03|DDT|005
+22.02.2024|35.00|/EREF/4GD40000000000004/TRTP/General Card Deposit/NAME//ADDR//REMI/INVOICE |DDT|092
+22.02.2024|-35.00|/EREF/5CL50000000000005/TRTP/Express Checkout Payment/NAME/Café Lumen/ADDR//REMI/INVOICE CL-2291|DDT|005
+03.02.2024|120.00|/EREF/1AS10000000000001/TRTP/Website Payment/NAME/Anna Schmidt/ADDR/Gartenstraße 4/REMI/INVOICE 3001|DDT|092
+22.02.2024|-3.83|/NAME/Paypal/REMI/Paypal fee month 02|DDT|092'
+activity_eur_balances='28.03.2024|404.78|EUR
+22.02.2024|366.17|EUR'
+
+activity_usd='18.03.2024|25.00|INVOICE 3003    Dana Whitfield|DDT|092
+18.03.2024|-1.17|Paypal fee month 03 Paypal|DDT|092
+27.02.2024|-50.00|INVOICE     |DDT|005
+14.02.2024|60.00|INVOICE 3002    Brian Cole|DDT|092
+27.02.2024|-2.39|Paypal fee month 02 Paypal|DDT|092'
+activity_usd_balances='18.03.2024|71.44|USD
+27.02.2024|47.61|USD'
+
+# same_statements NAME TWIN ORDER -- OPTIONS: the export's rows in the other order must give the
+# very bytes that check NAME wrote.
+same_statements() {
+    local name=$1 twin=$2 order=$3
+    shift 4
+    local status=0
+    "$convert" --order "$order" "$@" -o "$work/$name-twin.txt" "$data/$twin" >"$work/$name-twin.out" 2>&1 ||
+        status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$name-twin: kavrel-convert exited with $status: $(cat "$work/$name-twin.out")"
+    elif ! cmp "$work/$name.txt" "$work/$name-twin.txt" >&2; then
+        fail "$name-twin: $twin gives other MT940 bytes than the oldest-first export"
+    else
+        echo "ok   $name-twin"
+    fi
+}
+
 for order in descending ascending; do
     check "monthly-unstructured-$order" three_months.csv $order "$monthly_unstructured" "$monthly_balances" \
         $unstructured_account -- --period monthly --currency EUR "${unstructured[@]}"
@@ -203,6 +243,14 @@ for order in descending ascending; do
         $unstructured_account -- --period monthly --currency USD "${unstructured[@]}"
     check "quoted-fields-$order" lf_quoted_fields.csv $order "$quoted_structured" "$quoted_balances" \
         $structured_account -- --period monthly --currency EUR "${structured[@]}"
+    check "activity-eur-$order" activity_oldest_first.csv $order "$activity_eur" "$activity_eur_balances" \
+        $structured_account -- --period monthly --currency EUR "${structured[@]}"
+    same_statements "activity-eur-$order" activity_newest_first.csv $order \
+        -- --period monthly --currency EUR "${structured[@]}"
+    check "activity-usd-$order" activity_oldest_first.csv $order "$activity_usd" "$activity_usd_balances" \
+        $unstructured_account -- --period monthly --currency USD "${unstructured[@]}"
+    same_statements "activity-usd-$order" activity_newest_first.csv $order \
+        -- --period monthly --currency USD "${unstructured[@]}"
 done
 
 if [ "$failures" -ne 0 ]; then
