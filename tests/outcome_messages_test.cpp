@@ -88,6 +88,12 @@ TEST(outcome_messages, recognition_line_in_english)
     for (const auto& [reading, line] : cases)
         EXPECT_EQ(recognition_line(reading, 1), line);
 
+    // Rows all of one date show no order of their own.
+    ExportReading one_date = dutch_activity;
+    one_date.row_order_assumed = true;
+    EXPECT_EQ(
+        recognition_line(one_date, 1), "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY");
+
     // A recognised header whose columns were not taken from it.
     ExportReading set_by_hand = dutch_activity;
     set_by_hand.columns_recognised = false;

@@ -24,9 +24,11 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavrel {
 namespace {
@@ -41,6 +43,10 @@ namespace {
     const QByteArray first_start_config
         = "1\r\n4\r\n7\r\n8\r\n9\r\n33\r\n36\r\n0123456789\r\n4\r\n0\r\n"
           "15\r\n13\r\n5\r\n1\r\nFactuur nr.\r\nNDDT092\r\nNDDT005\r\n\r\n1\r\n0\r\n";
+
+    // The column boxes in the order of the settings' column fields.
+    const char* const column_box_names[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
+        "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
 
     const char* const structured_only[] = { "ComboBox12", "ComboBox14", "ComboBox16", "Label11",
         "Label12", "Label13", "Label16", "Label26", "Label29", "Label31", "Label32" };
@@ -106,6 +112,87 @@ namespace {
         QTest::keyClick(line, Qt::Key_Return);
     }
 
+    QStringList column_box_texts(const QObject& window)
+    {
+        QStringList texts;
+        for (const char* name : column_box_names)
+            texts << box(window, name)->currentText();
+        return texts;
+    }
+
+    // The titles of PayPal's English activity download with its default fields.
+    const std::string english_activity_titles
+        = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,From Email Address,"
+          "To Email Address,Transaction ID,Shipping Address,Address Status,Item Title,Item ID,"
+          "Shipping and Handling Amount,Insurance Amount,Sales Tax,Option 1 Name,Option 1 Value,"
+          "Option 2 Name,Option 2 Value,Reference Txn ID,Invoice Number,Custom Number,Quantity,"
+          "Receipt ID,Balance,Address Line 1,Address Line 2/District/Neighborhood,Town/City,"
+          "State/Province/Region/County/Territory/Prefecture/Republic,Zip/Postal Code,Country,"
+          "Contact Phone Number,Subject,Note,Country Code,Balance Impact";
+
+    // A booked EUR row; amounts in cents, the balance being the one after the row.
+    struct Booking {
+        std::string date; // DD/MM/YYYY
+        std::string name;
+        long long gross = 0;
+        long long fee = 0;
+        long long balance = 0;
+    };
+
+    std::string amount_text(long long cents)
+    {
+        const long long magnitude = cents < 0 ? -cents : cents;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", magnitude / 100,
+            magnitude % 100);
+        return text;
+    }
+
+    // The English activity export (41 columns, Balance in column 30) of the rows in this order.
+    std::string activity_export(const std::vector<Booking>& rows)
+    {
+        std::string text;
+        const auto add_line = [&text](const std::vector<std::string>& fields) {
+            for (std::size_t index = 0; index < fields.size(); ++index)
+                text += (index > 0 ? ",\"" : "\"") + fields[index] + "\"";
+            text += "\r\n";
+        };
+        std::vector<std::string> titles(1);
+        for (const char c : english_activity_titles)
+            if (c == ',')
+                titles.emplace_back();
+            else
+                titles.back() += c;
+        add_line(titles);
+        for (const Booking& row : rows) {
+            std::vector<std::string> fields(titles.size());
+            fields[0] = row.date;
+            fields[1] = "10:00:00";
+            fields[2] = "CET";
+            fields[3] = row.name;
+            fields[4] = "Payment";
+            fields[5] = "Completed";
+            fields[6] = "EUR";
+            fields[7] = amount_text(row.gross);
+            fields[8] = amount_text(row.fee);
+            fields[9] = amount_text(row.gross + row.fee);
+            fields[12] = "TX-" + row.name;
+            fields[25] = "INV-" + row.name;
+            fields[29] = amount_text(row.balance);
+            fields[40] = row.gross < 0 ? "Debit" : "Credit";
+            add_line(fields);
+        }
+        return text;
+    }
+
+    // Oldest first, over three months, each balance following from the one before.
+    const std::vector<Booking> bookings {
+        { "28/02/2023", "Carol", 250, 0, 250 },
+        { "15/03/2023", "Bob", 10000, -250, 10000 },
+        { "31/03/2023", "Alice", -1000, 0, 9000 },
+        { "02/04/2023", "Dave", 2000, -80, 10920 },
+    };
+
     QStringList as_list(const ConfigLines& lines)
     {
         QStringList list;
@@ -165,8 +252,12 @@ private slots:
     void layout_check_without_a_file();
     void convert_worked_example_in_both_orders();
     void pre_test_misfits_in_order();
-    void fee_misfit_only_warns();
+    void fee_misfit_warns_and_the_fee_stops_the_conversion();
     void no_record_of_the_currency();
+    void choosing_a_recognised_export_fills_the_column_boxes();
+    void choosing_an_unrecognised_file_keeps_the_column_boxes();
+    void oldest_first_export_converts_as_its_newest_first_twin();
+    void broken_balance_chain_is_reported_once_and_the_file_opens();
     void output_that_would_overwrite_the_input_is_refused();
     void help_update_and_about();
     void texts_fit_in_every_language();
@@ -186,9 +277,11 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
     QCOMPARE(window.minimumSize(), window.maximumSize());
     // Centred up to the frame, which the window system adds around the window.
-    const QPoint off_centre = window.geometry().center() - window.screen()->availableGeometry().center();
+    const QPoint off_centre
+        = window.geometry().center() - window.screen()->availableGeometry().center();
     const QSize frame = window.frameGeometry().size() - window.size();
-    QVERIFY2(qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
+    QVERIFY2(
+        qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
         "the window opens centred on the desktop");
 
     const char* const column_boxes[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
@@ -683,12 +776,16 @@ void Form1Test::layout_check_fills_the_grid()
     QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
     QCOMPARE(grid->cell(50, 2), QStringLiteral("50"));
 
-    // A file chosen afterwards that cannot be opened empties the rows.
+    // A file chosen afterwards that cannot be opened is reported when chosen, and again by the
+    // layout check, which empties the rows.
+    const QString no_input = qt(message_texts(7, site).msg_no_input_file);
     services.dialog_answers << qt(place.folder.file("missing.csv"));
     click(window, "Button1");
+    QCOMPARE(services.messages, QStringList { no_input });
+    QCOMPARE(label(window, "LabelRecognition"), QString());
     QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
     click(window, "Button4");
-    QCOMPARE(services.messages, QStringList { qt(message_texts(7, site).msg_no_input_file) });
+    QCOMPARE(services.messages, (QStringList { no_input, no_input }));
     QCOMPARE(grid->cell(1, 1), QString());
     QCOMPARE(grid->cell(50, 2), QString());
 }
@@ -746,7 +843,8 @@ void Form1Test::pre_test_misfits_in_order()
 {
     const Workplace place;
     const std::string csv = place.folder.write("misfits.csv",
-        testing::export_file({ testing::payment("1-02-2015", "Ann", "eur", "abc", "x", "7", "") }));
+        testing::export_file(
+            { testing::payment("31-02-2015", "Ann", "eur", "abc", "x", "7", "") }));
     RecordingServices services;
     TForm1 window(services, site);
     trigger(window, "MenuItem11");
@@ -760,7 +858,8 @@ void Form1Test::pre_test_misfits_in_order()
             QStringLiteral("Balance: ") + mismatch }));
     QVERIFY(!place.exists("misfits.txt"));
     QVERIFY(services.editor_paths.isEmpty());
-    QVERIFY(services.busy_calls.isEmpty());
+    // The pre-test is the conversion's first step, under the busy cursor.
+    QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
 
     // A column typed into its box and never confirmed is what the pre-test uses.
     services.messages.clear();
@@ -773,7 +872,7 @@ void Form1Test::pre_test_misfits_in_order()
     QVERIFY(!place.exists("good.txt"));
 }
 
-void Form1Test::fee_misfit_only_warns()
+void Form1Test::fee_misfit_warns_and_the_fee_stops_the_conversion()
 {
     const Workplace place;
     const std::string csv = place.folder.write("fee.csv",
@@ -784,26 +883,169 @@ void Form1Test::fee_misfit_only_warns()
     services.dialog_answers << qt(csv);
     click(window, "Button1");
     click(window, "Button2");
+    // The pre-test only warns; the fee that does not read then stops the conversion.
     QCOMPARE(services.messages,
-        QStringList { QStringLiteral(
-            "Paypal fee: This column number might not match with the ones in the CSV file") });
-    QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("fee.txt")) });
+        (QStringList {
+            QStringLiteral(
+                "Paypal fee: This column number might not match with the ones in the CSV file"),
+            QStringLiteral("Line 2: the value \"none\" in column \"Fee\" is not an amount") }));
+    QVERIFY(services.editor_paths.isEmpty());
+    QVERIFY(!place.exists("fee.txt"));
 }
 
 void Form1Test::no_record_of_the_currency()
 {
     const Workplace place;
     const std::string csv = place.folder.write("usd.csv",
-        testing::export_file(
-            { testing::payment("31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00") }));
+        testing::export_file({ testing::payment(
+                                   "31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00"),
+            testing::payment("30-03-2023", "Bob", "GBP", "5,00", "0,00", "1002", "5,00"),
+            testing::payment("29-03-2023", "Carol", "USD", "100,00", "0,00", "1003", "100,00") }));
     RecordingServices services;
     TForm1 window(services, site);
     services.dialog_answers << qt(csv);
     click(window, "Button1");
     click(window, "Button2");
-    QCOMPARE(services.messages, QStringList { qt(message_texts(1, site).msg_no_records) });
+    // The message names the currencies the file does hold.
+    QCOMPARE(services.messages,
+        QStringList { qt(message_texts(1, site).msg_no_records)
+            + QStringLiteral(". Rows per currency in the file: USD 2, GBP 1.") });
     QVERIFY(services.editor_paths.isEmpty());
     QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
+}
+
+void Form1Test::choosing_a_recognised_export_fills_the_column_boxes()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("activity.csv", activity_export(bookings));
+    const std::string custom = place.folder.write("custom.csv",
+        "Date,Time,Name,Type,Status,Currency,Gross,Fee,Net,Balance\r\n"
+        "28/02/2023,10:00:00,Carol,Payment,Completed,EUR,2.50,0.00,2.50,2.50\r\n"
+        "15/03/2023,10:00:00,Bob,Payment,Completed,EUR,100.00,-2.50,97.50,100.00\r\n");
+    RecordingServices services;
+    TForm1 window(services, site);
+    type_into(box(window, "ComboBox2"), QStringLiteral("3"));
+    type_into(box(window, "ComboBox7"), QStringLiteral("12"));
+    services.dialog_answers << qt(csv) << qt(custom);
+
+    click(window, "Button1");
+    QCOMPARE(column_box_texts(window),
+        (QStringList { "1", "4", "7", "8", "9", "26", "30", "31", "13", "5" }));
+    ConversionSettings in_effect = window.settings_in_effect();
+    QCOMPARE(in_effect.col_date, 1);
+    QCOMPARE(in_effect.col_invoice, 26);
+    QCOMPARE(in_effect.col_balance, 30);
+    QCOMPARE(label(window, "LabelRecognition"),
+        QStringLiteral(
+            "PayPal activity export, 41 columns, English, dates DD/MM/YYYY, oldest first"));
+    // The line follows the language.
+    trigger(window, "MenuItem11");
+    QCOMPARE(label(window, "LabelRecognition"),
+        QStringLiteral(
+            "PayPal-activiteitenexport, 41 kolommen, Engels, datums DD/MM/YYYY, oudste eerst"));
+
+    // The values an export lacks have no column.
+    click(window, "Button1");
+    QCOMPARE(
+        column_box_texts(window), (QStringList { "1", "3", "6", "7", "8", "", "10", "", "", "4" }));
+    in_effect = window.settings_in_effect();
+    QCOMPARE(in_effect.col_invoice, 0);
+    QCOMPARE(in_effect.col_address, 0);
+    QCOMPARE(in_effect.col_reference, 0);
+    QCOMPARE(in_effect.col_balance, 10);
+    QCOMPARE(label(window, "LabelRecognition"),
+        QStringLiteral("PayPal-activiteitenexport (aangepast), 10 kolommen, Engels, datums "
+                       "DD/MM/YYYY, oudste eerst"));
+    QCOMPARE(services.messages, QStringList());
+}
+
+void Form1Test::choosing_an_unrecognised_file_keeps_the_column_boxes()
+{
+    const Workplace place;
+    const std::string other = place.folder.write("other.csv", "foo,bar,baz\r\n1,2,3\r\n");
+    const std::string settlement = place.folder.write(
+        "settlement.csv", "\"RH\",\"2023/03/31 10:00:00 +0000\",\"A\",\"ABC123\",1\r\n");
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    type_into(box(window, "ComboBox2"), QStringLiteral("3"));
+    pick(box(window, "ComboBox8"), 20);
+    const QStringList before = column_box_texts(window);
+    QCOMPARE(before[0], QStringLiteral("3"));
+    QCOMPARE(before[6], QStringLiteral("21"));
+
+    services.dialog_answers << qt(other);
+    click(window, "Button1");
+    QCOMPARE(column_box_texts(window), before);
+    QCOMPARE(window.settings_in_effect().col_date, 3);
+    QCOMPARE(label(window, "LabelRecognition"),
+        QStringLiteral("Not recognised as a PayPal activity or statement export: the column "
+                       "titles are not PayPal's. The column numbers as set are used."));
+    QCOMPARE(services.messages, QStringList());
+
+    // The longest explanations fit their place in every language.
+    auto* recognition = child<QLabel>(window, "LabelRecognition");
+    for (const std::string& file : { other, settlement }) {
+        services.dialog_answers << qt(file);
+        click(window, "Button1");
+        QCOMPARE(column_box_texts(window), before);
+        for (const LanguageMenuEntry& entry : language_menu) {
+            trigger(window, entry.object_name.data());
+            QVERIFY2(!recognition->text().isEmpty(), entry.object_name.data());
+            QVERIFY2(recognition->heightForWidth(recognition->width()) <= recognition->height(),
+                qPrintable(recognition->text()));
+        }
+    }
+}
+
+void Form1Test::oldest_first_export_converts_as_its_newest_first_twin()
+{
+    const Workplace place;
+    const std::string oldest = place.folder.write("oldest.csv", activity_export(bookings));
+    const std::string newest = place.folder.write(
+        "newest.csv", activity_export(std::vector<Booking>(bookings.rbegin(), bookings.rend())));
+    RecordingServices services;
+    TForm1 window(services, site);
+    for (const int order : { 0, 1 }) {
+        pick(box(window, "ComboBox11"), order);
+        services.dialog_answers << qt(oldest);
+        click(window, "Button1");
+        click(window, "Button2");
+        services.dialog_answers << qt(newest);
+        click(window, "Button1");
+        QVERIFY(label(window, "LabelRecognition").endsWith(QStringLiteral(", newest first")));
+        click(window, "Button2");
+        const QString from_oldest = qt(read_file(place.folder.file("oldest.txt")));
+        // Four rows and a fee entry in each of three monthly statements.
+        QCOMPARE(from_oldest.count(QStringLiteral(":61:")), 7);
+        QCOMPARE(from_oldest.count(QStringLiteral(":62F:")), 3);
+        QVERIFY(from_oldest.contains(QStringLiteral(":62F:C230402EUR000000000109,20")));
+        QCOMPARE(from_oldest, qt(read_file(place.folder.file("newest.txt"))));
+    }
+    QCOMPARE(services.messages, QStringList());
+    QCOMPARE(services.editor_paths.size(), 4);
+}
+
+void Form1Test::broken_balance_chain_is_reported_once_and_the_file_opens()
+{
+    const Workplace place;
+    std::vector<Booking> broken = bookings;
+    // Alice's row does not follow from Bob's; Dave's follows from Alice's.
+    broken[2].balance = 9500;
+    broken[3].balance = 11420;
+    const std::string csv = place.folder.write("broken.csv", activity_export(broken));
+    RecordingServices services;
+    TForm1 window(services, site);
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button2");
+    QCOMPARE(services.messages,
+        QStringList { QStringLiteral(
+            "1 booked row does not follow from the balance before it (CSV line 4). The MT940 "
+            "file was written; compare this row with PayPal.") });
+    QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("broken.txt")) });
+    QVERIFY(place.exists("broken.txt"));
 }
 
 void Form1Test::output_that_would_overwrite_the_input_is_refused()
