@@ -1,5 +1,6 @@
 #include "csv/layout_check.h"
 #include "export_rows.h"
+#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,9 @@ TEST(pre_test, reports_misfits_in_order_and_only_the_fee_warns)
             payment("31-01-2015", "A", "USD", "1,00", "0,00", "1", "1,00"), {}, true },
         { "time of day as date", payment("12:00:00", "A", "EUR", "1,00", "0,00", "1", "1,00"),
             { Misfit::date }, false },
-        { "one-digit day", payment("1-02-2015", "A", "EUR", "1,00", "0,00", "1", "1,00"),
+        { "one-digit day", payment("1-02-2015", "A", "EUR", "1,00", "0,00", "1", "1,00"), {},
+            true },
+        { "impossible date", payment("31-02-2015", "A", "EUR", "1,00", "0,00", "1", "1,00"),
             { Misfit::date }, false },
         { "date 31.01.2015", payment("31.01.2015", "A", "EUR", "1,00", "0,00", "1", "1,00"), {},
             true },
@@ -84,14 +87,18 @@ TEST(pre_test, reports_misfits_in_order_and_only_the_fee_warns)
             { Misfit::date, Misfit::currency, Misfit::gross, Misfit::fee, Misfit::balance },
             false },
     };
+    // The first data row is tested with the settings' columns, before anything is converted.
+    const auto first_row_test = [&](const std::string& csv) {
+        StringSink output;
+        return convert_export(text_opener(csv), output, defaults, kavrel::testing::english(),
+            ColumnChoice { .recognise = false, .given = {} });
+    };
     for (const auto& c : cases) {
-        StringSource source(export_file({ c.record }));
-        const PreTestVerdict verdict = pre_test(source, defaults);
-        EXPECT_EQ(verdict.misfits, c.misfits) << c.what;
-        EXPECT_EQ(verdict.passed, c.passed) << c.what;
+        const ConversionOutcome outcome = first_row_test(export_file({ c.record }));
+        EXPECT_EQ(outcome.misfits, c.misfits) << c.what;
+        EXPECT_EQ(outcome.pre_test_passed, c.passed) << c.what;
     }
-    StringSource header_only(kavrel::testing::export_header);
-    EXPECT_FALSE(pre_test(header_only, defaults).passed);
+    EXPECT_FALSE(first_row_test(kavrel::testing::export_header).pre_test_passed);
 }
 
 TEST(pre_test, messages_keep_the_english_prefix_in_every_language)
@@ -111,7 +118,10 @@ TEST(pre_test, messages_keep_the_english_prefix_in_every_language)
 TEST(pre_test, missing_input_is_an_open_error)
 {
     const kavrel::testing::TempDir folder;
-    const auto verdict = Paypal_line_pre_test(folder.file("nothing.csv"), example_settings());
-    ASSERT_FALSE(verdict);
-    EXPECT_EQ(verdict.error().kind, IoError::Kind::open_input);
+    const ConversionOutcome outcome
+        = convert_export_file(folder.file("nothing.csv"), folder.file("nothing.txt"),
+            example_settings(), kavrel::testing::english(), ColumnChoice {});
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->kind, IoError::Kind::open_input);
+    EXPECT_FALSE(outcome.pre_test_passed);
 }

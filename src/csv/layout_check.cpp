@@ -35,44 +35,6 @@ Expected<LayoutRows> layout_check(const std::string& input_file_name)
     return layout_rows(**input);
 }
 
-PreTestVerdict pre_test(ByteSource& input, const ConversionSettings& settings)
-{
-    PreTestVerdict verdict;
-    CsvRecord& record = verdict.record;
-    RecordReader reader(input);
-    if (reader.next_raw())
-        Paypal_line(reader, settings, record);
-
-    const bool date_fits
-        = record.date.size() >= 3 && (record.date[2] == '-' || record.date[2] == '.');
-    const bool currency_fits
-        = std::find(currency_list.begin(), currency_list.end(), record.currency)
-        != currency_list.end();
-    if (!date_fits)
-        verdict.misfits.push_back(Misfit::date);
-    if (!currency_fits)
-        verdict.misfits.push_back(Misfit::currency);
-    if (!amount_value(record.gross).valid)
-        verdict.misfits.push_back(Misfit::gross);
-    if (!amount_value(record.fee).valid)
-        verdict.misfits.push_back(Misfit::fee);
-    if (!amount_value(record.balance).valid)
-        verdict.misfits.push_back(Misfit::balance);
-    // A fee that is no number only warns.
-    verdict.passed = std::all_of(verdict.misfits.begin(), verdict.misfits.end(),
-        [](Misfit misfit) { return misfit == Misfit::fee; });
-    return verdict;
-}
-
-Expected<PreTestVerdict> Paypal_line_pre_test(
-    const std::string& input_file_name, const ConversionSettings& settings)
-{
-    auto input = FileSource::open(input_file_name);
-    if (!input)
-        return input.error();
-    return pre_test(**input, settings);
-}
-
 std::string misfit_message(Misfit misfit, const MessageTexts& texts)
 {
     std::string_view prefix;

@@ -24,18 +24,8 @@ LayoutRows layout_rows(ByteSource& input);
 // An IoError of kind open_input when the file cannot be opened.
 Expected<LayoutRows> layout_check(const std::string& input_file_name);
 
+// What the first data row's test can find, in the order it tests.
 enum class Misfit { date, currency, gross, fee, balance };
-
-struct PreTestVerdict {
-    std::vector<Misfit> misfits; // in the order date, currency, gross, fee, balance
-    bool passed = false; // every test but the fee test passed
-    CsvRecord record; // the first data record as tested
-};
-
-PreTestVerdict pre_test(ByteSource& input, const ConversionSettings& settings);
-// An IoError of kind open_input when the file cannot be opened.
-Expected<PreTestVerdict> Paypal_line_pre_test(
-    const std::string& input_file_name, const ConversionSettings& settings);
 
 // The message shown for a misfit: its English field prefix and msg_column_mismatch.
 std::string misfit_message(Misfit misfit, const MessageTexts& texts);
