@@ -74,7 +74,10 @@ void ExportRowReader::complete(ExportRow& row) { read_values(row, false); }
 void ExportRowReader::read_values(ExportRow& row, bool first)
 {
     for (std::size_t i = 0; i < export_value_count; ++i) {
-        if (first_part(static_cast<ExportValue>(i)) != first)
+        const auto value = static_cast<ExportValue>(i);
+        // Nothing books by status or transaction ID: they are recognised, never read.
+        if (first_part(value) != first || value == ExportValue::status
+            || value == ExportValue::transaction_id)
             continue;
         std::string_view& text = row.text[i];
         const std::int32_t column = columns_[i];

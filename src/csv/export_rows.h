@@ -33,7 +33,8 @@ ExportColumns configured_columns(
 void set_configured_columns(ConversionSettings& settings, const ExportColumns& columns);
 
 // One data record's values by the column plan: texts as read (quotes resolved); a value whose
-// column is 0 or beyond the record is empty. The texts are valid until the next record is read.
+// column is 0 or beyond the record is empty, and so are status and transaction ID, which
+// nothing reads. The texts are valid until the next record is read.
 struct ExportRow {
     std::uint64_t offset = 0; // where the record starts in the input; see line_numbers
     std::size_t field_count = 0;
