@@ -99,6 +99,17 @@ TEST(pre_test, reports_misfits_in_order_and_only_the_fee_warns)
         EXPECT_EQ(outcome.pre_test_passed, c.passed) << c.what;
     }
     EXPECT_FALSE(first_row_test(kavrel::testing::export_header).pre_test_passed);
+
+    // The chosen code reaches the balance lines: only three capitals pass.
+    for (const char* code : { "EU:R", "eur", "EURO", "" }) {
+        ConversionSettings settings = defaults;
+        settings.currency_code = code;
+        StringSink output;
+        const ConversionOutcome outcome = convert_export(text_opener(export_file({ good })), output,
+            settings, kavrel::testing::english(), ColumnChoice {});
+        EXPECT_EQ(outcome.misfits, std::vector<Misfit> { Misfit::currency }) << code;
+        EXPECT_FALSE(outcome.written) << code;
+    }
 }
 
 TEST(pre_test, messages_keep_the_english_prefix_in_every_language)

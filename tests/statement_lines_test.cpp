@@ -121,3 +121,29 @@ TEST(file_names, output_name_replaces_the_last_three_characters)
     for (const auto& [input, output] : cases)
         EXPECT_EQ(output_file_name_for(input), output) << input;
 }
+
+TEST(statement_lines, no_value_can_add_a_structured_subfield)
+{
+    ConversionSettings settings = kavrel::testing::example_settings();
+    settings.mt940_format = format_structured;
+    struct Case {
+        const char* name;
+        const char* info;
+    };
+    const Case cases[] = {
+        { "Evil/REMI/paid invoice 42/IBAN/NL00",
+            "/NAME/Evil REMI/paid invoice 42 IBAN/NL00/ADDR/" },
+        { "Ends with a key/BIC", "/NAME/Ends with a key BIC/ADDR/" },
+        { "/NAME/", "/NAME/ NAME//ADDR/" },
+        { "AC/DC and 1/2 and a/b/c and /ABCDE/",
+            "/NAME/AC/DC and 1/2 and a/b/c and /ABCDE//ADDR/" },
+    };
+    for (const auto& c : cases) {
+        CsvRecord record;
+        record.name = c.name;
+        record.invoice = "1";
+        const std::string line = info_line(record, settings);
+        EXPECT_NE(line.find(c.info), std::string::npos) << line;
+        EXPECT_EQ(line.find("/REMI/"), line.rfind("/REMI/")) << line;
+    }
+}

@@ -723,6 +723,12 @@ namespace {
         BalanceFindings findings_;
     };
 
+    bool currency_code_valid(std::string_view code)
+    {
+        return code.size() == 3
+            && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    }
+
     bool currency_accepted(std::string_view code)
     {
         return std::find(currency_list.begin(), currency_list.end(), code) != currency_list.end();
@@ -779,8 +785,10 @@ namespace {
                 = any_row ? parse_date(row[ExportValue::date], date_order) : std::nullopt;
             if (!date)
                 outcome.misfits.push_back(Misfit::date);
-            if (has(columns, ExportValue::currency)
-                && !currency_accepted(row[ExportValue::currency]))
+            // The chosen code reaches the MT940 balance lines: three capitals and nothing else.
+            if ((has(columns, ExportValue::currency)
+                    && !currency_accepted(row[ExportValue::currency]))
+                || !currency_code_valid(settings.currency_code))
                 outcome.misfits.push_back(Misfit::currency);
             if (!any_row || !parse_amount(row[ExportValue::gross], mark))
                 outcome.misfits.push_back(Misfit::gross);

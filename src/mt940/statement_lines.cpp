@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace kavrel {
 
@@ -138,14 +139,51 @@ void append_info_line(std::string& out, const CsvRecord& record, const Conversio
         settings);
 }
 
+namespace {
+
+    bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+    // Appends a value of a structured :86: line so that it cannot add a subfield: a "/" that
+    // would open a key such as "/REMI/" or "/IBAN/" (two to four capitals, then "/" or the end
+    // of the value, where the next label's "/" follows) becomes a blank.
+    void append_subfield_value(std::string& out, std::string_view value)
+    {
+        for (std::size_t at = 0; at < value.size(); ++at) {
+            if (value[at] != '/') {
+                out += value[at];
+                continue;
+            }
+            std::size_t letters = 0;
+            while (at + 1 + letters < value.size() && letters <= 4
+                && upper_letter(value[at + 1 + letters]))
+                ++letters;
+            const std::size_t after = at + 1 + letters;
+            const bool opens_key
+                = letters >= 2 && letters <= 4 && (after == value.size() || value[after] == '/');
+            out += opens_key ? ' ' : '/';
+        }
+    }
+
+} // namespace
+
 void append_info_line(std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
 {
     if (settings.mt940_format == format_structured) {
-        for (const std::string_view piece : { std::string_view(":86:/EREF/"), texts.reference,
-                 std::string_view("/TRTP/"), texts.type, std::string_view("/NAME/"), texts.name,
-                 std::string_view("/ADDR/"), texts.address, std::string_view("/REMI/"),
-                 std::string_view(settings.invoice_prefix), std::string_view(" "), texts.invoice })
-            out += piece;
+        const std::pair<std::string_view, std::string_view> subfields[] = {
+            { ":86:/EREF/", texts.reference },
+            { "/TRTP/", texts.type },
+            { "/NAME/", texts.name },
+            { "/ADDR/", texts.address },
+        };
+        for (const auto& [label, value] : subfields) {
+            out += label;
+            append_subfield_value(out, value);
+        }
+        out += "/REMI/";
+        std::string remittance(settings.invoice_prefix);
+        remittance += ' ';
+        remittance += texts.invoice;
+        append_subfield_value(out, remittance);
         return;
     }
     for (const std::string_view piece :
