@@ -1,5 +1,6 @@
 #include "csv/export_layout.h"
 #include "csv/records.h"
+#include "export_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ std::string all_quoted(std::string_view titles)
     return line + "\"";
 }
 
-const std::string english_activity
-    = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,From Email Address,"
-      "To Email Address,Transaction ID,Shipping Address,Address Status,Item Title,Item ID,"
-      "Shipping and Handling Amount,Insurance Amount,Sales Tax,Option 1 Name,Option 1 Value,"
-      "Option 2 Name,Option 2 Value,Reference Txn ID,Invoice Number,Custom Number,Quantity,"
-      "Receipt ID,Balance,Address Line 1,Address Line 2/District/Neighborhood,Town/City,"
-      "State/Province/Region/County/Territory/Prefecture/Republic,Zip/Postal Code,Country,"
-      "Contact Phone Number,Subject,Note,Country Code,Balance Impact";
+const std::string& english_activity = kavrel::testing::english_activity_titles;
 
 const std::string dutch_activity
     = "Datum,Tijd,Tijdzone,Naam,Type,Status,Valuta,Bruto,Fee,Net,Van e-mailadres,"

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kavrel::testing {
 
@@ -55,5 +56,28 @@ inline ConversionSettings example_settings()
 }
 
 inline MessageTexts english() { return message_texts(1, "https://example.org"); }
+
+// The titles of PayPal's English activity download with its default fields, joined by commas.
+inline const std::string english_activity_titles
+    = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,From Email Address,"
+      "To Email Address,Transaction ID,Shipping Address,Address Status,Item Title,Item ID,"
+      "Shipping and Handling Amount,Insurance Amount,Sales Tax,Option 1 Name,Option 1 Value,"
+      "Option 2 Name,Option 2 Value,Reference Txn ID,Invoice Number,Custom Number,Quantity,"
+      "Receipt ID,Balance,Address Line 1,Address Line 2/District/Neighborhood,Town/City,"
+      "State/Province/Region/County/Territory/Prefecture/Republic,Zip/Postal Code,Country,"
+      "Contact Phone Number,Subject,Note,Country Code,Balance Impact";
+
+// Titles joined by commas, split again.
+inline std::vector<std::string> split_titles(const std::string& joined)
+{
+    std::vector<std::string> titles(1);
+    for (const char c : joined) {
+        if (c == ',')
+            titles.emplace_back();
+        else
+            titles.back() += c;
+    }
+    return titles;
+}
 
 } // namespace kavrel::testing

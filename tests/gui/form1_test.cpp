@@ -120,15 +120,7 @@ namespace {
         return texts;
     }
 
-    // The titles of PayPal's English activity download with its default fields.
-    const std::string english_activity_titles
-        = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,From Email Address,"
-          "To Email Address,Transaction ID,Shipping Address,Address Status,Item Title,Item ID,"
-          "Shipping and Handling Amount,Insurance Amount,Sales Tax,Option 1 Name,Option 1 Value,"
-          "Option 2 Name,Option 2 Value,Reference Txn ID,Invoice Number,Custom Number,Quantity,"
-          "Receipt ID,Balance,Address Line 1,Address Line 2/District/Neighborhood,Town/City,"
-          "State/Province/Region/County/Territory/Prefecture/Republic,Zip/Postal Code,Country,"
-          "Contact Phone Number,Subject,Note,Country Code,Balance Impact";
+    using kavrel::testing::english_activity_titles;
 
     // A booked EUR row; amounts in cents, the balance being the one after the row.
     struct Booking {
