@@ -114,9 +114,11 @@ TEST(file_names, output_name_replaces_the_last_three_characters)
         { "C:\\data\\a.xlsx", "C:\\data\\a.xtxt" },
         { "C:\\data\\export", "C:\\data\\exptxt" },
         { "/home/me/report.txt", "/home/me/report.txt" },
-        { "ab", "xt" },
-        { "a", "t" },
-        { "", "" },
+        // A name of fewer than three characters keeps them: ".txt" follows.
+        { "ab", "ab.txt" },
+        { "a", "a.txt" },
+        { "", ".txt" },
+        { "dd/ab", "dd/ab.txt" },
     };
     for (const auto& [input, output] : cases)
         EXPECT_EQ(output_file_name_for(input), output) << input;

@@ -2,12 +2,14 @@
 
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
+#include "io/byte_stream.h"
 #include "mt940/convert_command.h"
 #include "mt940/export_conversion.h"
 #include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,7 +33,7 @@ The settings are those of the window: read from Kavrel.cfg in the working direct
 exists, else the default settings; the options below override them.
 
   -o FILE                   output file (default: INPUT with its last three characters
-                            replaced by "txt")
+                            replaced by "txt"); - writes to standard output
   --config FILE             read the settings from FILE instead of ./Kavrel.cfg
   --currency CODE           currency whose transactions are converted (e.g. EUR)
   --period monthly|daily    one statement per month or per day
@@ -330,6 +332,77 @@ rows do not follow from the balance before them, 64 usage error.
             << " shopping-cart detail (no fee or net of their own)\n";
     }
 
+    constexpr std::string_view standard_output_name = "standard output";
+
+    // Standard output as the conversion's sink; remembers the first failure.
+    class StreamSink final : public ByteSink {
+    public:
+        explicit StreamSink(std::ostream& out)
+            : out_(out)
+        {
+        }
+        void write(std::string_view bytes) override
+        {
+            if (error_number_ != 0)
+                return;
+            errno = 0;
+            out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            note_failure();
+        }
+        bool failed() const override { return error_number_ != 0; }
+        // The errno of the first failed write or flush, 0 when all went out.
+        int flush()
+        {
+            if (error_number_ == 0) {
+                errno = 0;
+                out_.flush();
+                note_failure();
+            }
+            return error_number_;
+        }
+
+    private:
+        void note_failure()
+        {
+            if (!out_)
+                error_number_ = errno != 0 ? errno : EIO;
+        }
+        std::ostream& out_;
+        int error_number_ = 0;
+    };
+
+    // convert_export_file for "-o -". The statements go out as they are made: there is no file
+    // to replace, so a conversion that stops at a value that does not read has sent those before.
+    ConversionOutcome convert_to_stream(const std::string& input_file_name, std::ostream& out,
+        const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice)
+    {
+        ConversionOutcome outcome;
+        if (auto probe = FileSource::open(input_file_name); !probe) {
+            outcome.error = probe.error();
+            return outcome;
+        }
+        StreamSink sink(out);
+        outcome = convert_export(file_opener(input_file_name), sink, settings, texts, choice);
+        if (!outcome.error && outcome.written) {
+            if (const int error_number = sink.flush(); error_number != 0)
+                outcome.error = IoError { IoError::Kind::write, {}, error_text(error_number) };
+        }
+        if (outcome.error && outcome.error->path.empty())
+            outcome.error->path = outcome.error->kind == IoError::Kind::read
+                ? input_file_name
+                : std::string(standard_output_name);
+        return outcome;
+    }
+
+    // The window's message for an input that cannot be read; the system's reason follows unless
+    // the file is simply not there, which that message already says.
+    void report_input_error(const IoError& error, const MessageTexts& texts, std::ostream& err)
+    {
+        err << texts.msg_no_input_file << '\n';
+        if (error.reason != error_text(ENOENT))
+            err << describe(error) << '\n';
+    }
+
     void print_layout(const LayoutRows& rows, std::ostream& out)
     {
         const std::size_t columns = std::max(rows.header.size(), rows.data.size());
@@ -370,7 +443,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (request.layout) {
         const auto rows = layout_check(input_file_name);
         if (!rows) {
-            err << texts.msg_no_input_file << '\n';
+            report_input_error(rows.error(), texts, err);
             return exit_bad_input;
         }
         print_layout(*rows, out);
@@ -381,21 +454,24 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const auto reading
             = read_export(file_opener(input_file_name), settings, request.choice, true);
         if (!reading) {
-            err << texts.msg_no_input_file << '\n';
+            report_input_error(reading.error(), texts, err);
             return exit_bad_input;
         }
         print_description(*reading, settings, input_file_name, out);
         return exit_converted;
     }
 
-    const std::string output_file_name
-        = request.output.value_or(output_file_name_for(input_file_name));
-    const ConversionOutcome outcome
-        = convert_export_file(input_file_name, output_file_name, settings, texts, request.choice);
+    const bool to_standard_output = request.output == "-";
+    const std::string output_file_name = to_standard_output
+        ? std::string(standard_output_name)
+        : request.output.value_or(output_file_name_for(input_file_name));
+    const ConversionOutcome outcome = to_standard_output
+        ? convert_to_stream(input_file_name, out, settings, texts, request.choice)
+        : convert_export_file(input_file_name, output_file_name, settings, texts, request.choice);
     const std::int32_t language = settings.language_index;
     if (outcome.error) {
         if (outcome.error->kind == IoError::Kind::open_input) {
-            err << texts.msg_no_input_file << '\n';
+            report_input_error(*outcome.error, texts, err);
             return exit_bad_input;
         }
         err << describe(*outcome.error) << '\n';
@@ -417,7 +493,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const std::uint64_t taken = outcome.result.records_taken;
     const std::uint64_t statements = outcome.result.statements;
-    out << "Converted " << taken << (taken == 1 ? " record" : " records") << " into " << statements
+    // With "-o -" standard output holds the statements alone.
+    (to_standard_output ? err : out)
+        << "Converted " << taken << (taken == 1 ? " record" : " records") << " into " << statements
         << (statements == 1 ? " statement: " : " statements: ") << output_file_name << '\n';
     if (outcome.balance.count > 0) {
         err << balance_message(outcome.balance, language) << '\n';

@@ -1,15 +1,77 @@
 #include "io/atomic_file.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kavrel {
 
 namespace {
+
+    constexpr std::array<int, 3> cleanup_signals { SIGINT, SIGTERM, SIGHUP };
+
+    // The temporary files a signal must remove: a fixed table of pointers, because a signal
+    // handler may neither allocate nor lock. Only the destructor removes a ninth file at once.
+    std::array<std::atomic<const char*>, 8> pending_temporaries {};
+    static_assert(std::atomic<const char*>::is_always_lock_free);
+
+    void note_temporary(const char* path)
+    {
+        for (auto& slot : pending_temporaries) {
+            const char* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, path))
+                return;
+        }
+    }
+
+    void forget_temporary(const char* path)
+    {
+        for (auto& slot : pending_temporaries) {
+            const char* noted = path;
+            if (slot.compare_exchange_strong(noted, nullptr))
+                return;
+        }
+    }
+
+    void remove_temporaries_and_end(int signal_number)
+    {
+        for (auto& slot : pending_temporaries)
+            if (const char* path = slot.load())
+                ::unlink(path);
+        // Installed with SA_RESETHAND: the signal raised again ends the process once the handler
+        // returns, with the status the shell expects.
+        ::raise(signal_number);
+    }
+
+    // Holds the cleanup signals back while a temporary file is made and noted, so that a signal
+    // cannot fall between the two and leave the file unnoted.
+    class CleanupSignalsHeld {
+    public:
+        CleanupSignalsHeld()
+        {
+            sigset_t held;
+            sigemptyset(&held);
+            for (const int signal_number : cleanup_signals)
+                sigaddset(&held, signal_number);
+            pthread_sigmask(SIG_BLOCK, &held, &previous_);
+        }
+        ~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+        CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+        CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+    private:
+        sigset_t previous_;
+    };
 
     // The permissions a newly created file would get: mkstemp's 0600 would hide the result
     // from the user's other programs.
@@ -20,11 +82,113 @@ namespace {
         return static_cast<mode_t>(0666 & ~mask);
     }
 
+    // "dir/" of "dir/name", "" of "name".
+    std::string folder_part(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+
+    std::string folder_or_here(const std::string& path)
+    {
+        const std::string folder = folder_part(path);
+        return folder.empty() ? std::string(".") : folder;
+    }
+
+    // A name for the temporary file beside the one named name: short enough for the folder
+    // however long name is, and hidden from listings.
+    std::string temporary_name(const std::string& folder, const std::string& name)
+    {
+        constexpr std::string_view pattern = ".XXXXXX";
+        const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+        const std::size_t name_max = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+        std::size_t kept = std::min(name.size(), name_max - 1 - pattern.size());
+        // Cutting inside a UTF-8 character would leave bytes no file browser shows.
+        while (kept > 0 && kept < name.size()
+            && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+            --kept;
+        return folder + "." + name.substr(0, kept) + std::string(pattern);
+    }
+
+    // Where the bytes of a target go once its links are followed.
+    struct Destination {
+        std::string path;
+        bool exists = false;
+        struct stat status { };
+        int descriptor = -1; // a descriptor of this process that a /proc link names, duplicated
+    };
+
+    // A link in /proc names an open file rather than a path: /dev/stdout leads to one.
+    bool in_proc(const std::string& path)
+    {
+        struct statfs folder { };
+        return statfs(folder_or_here(path).c_str(), &folder) == 0
+            && folder.f_type == PROC_SUPER_MAGIC;
+    }
+
+    // The descriptor a /proc/self/fd/N link names, duplicated; -1 for any other /proc link.
+    int own_descriptor(const std::string& link)
+    {
+        const std::string own = "/proc/" + std::to_string(getpid()) + "/fd";
+        char* folder = realpath(folder_or_here(link).c_str(), nullptr);
+        const bool in_own_folder = folder && own == folder;
+        std::free(folder);
+        const std::string number = link.substr(folder_part(link).size());
+        if (!in_own_folder || number.empty()
+            || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9)
+            return -1;
+        return fcntl(std::stoi(number), F_DUPFD_CLOEXEC, 0);
+    }
+
+    Expected<Destination> find_destination(const std::string& target)
+    {
+        // As many links as the kernel itself follows in one path.
+        constexpr int max_links = 40;
+        const auto failure = [&target](int error_number) {
+            return IoError { IoError::Kind::create_output, target, error_text(error_number) };
+        };
+        Destination found;
+        found.path = target;
+        for (int links = 0;; ++links) {
+            if (lstat(found.path.c_str(), &found.status) != 0) {
+                if (errno == ENOENT)
+                    return found; // a new file, or the target of a dangling link
+                return failure(errno);
+            }
+            if (!S_ISLNK(found.status.st_mode)) {
+                found.exists = true;
+                return found;
+            }
+            if (links == max_links)
+                return failure(ELOOP);
+            if (in_proc(found.path)) {
+                found.descriptor = own_descriptor(found.path);
+                if (found.descriptor < 0)
+                    found.descriptor = ::open(found.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                if (found.descriptor < 0 || fstat(found.descriptor, &found.status) != 0) {
+                    const int error_number = errno;
+                    if (found.descriptor >= 0)
+                        ::close(found.descriptor);
+                    return failure(error_number);
+                }
+                found.exists = true;
+                return found;
+            }
+            std::string text(PATH_MAX, '\0');
+            const ssize_t length = readlink(found.path.c_str(), text.data(), text.size());
+            if (length < 0)
+                return failure(errno);
+            text.resize(static_cast<std::size_t>(length));
+            found.path = text.starts_with('/') ? text : folder_part(found.path) + text;
+        }
+    }
+
 } // namespace
 
-AtomicFile::AtomicFile(
-    std::string target, std::string temporary, int descriptor, Durability durability)
+AtomicFile::AtomicFile(std::string target, std::string replaced, std::string temporary,
+    int descriptor, Durability durability)
     : target_(std::move(target))
+    , replaced_(std::move(replaced))
     , temporary_(std::move(temporary))
     , descriptor_(descriptor)
     , durability_(durability)
@@ -34,31 +198,81 @@ AtomicFile::AtomicFile(
 Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
     const std::string& target, Durability durability)
 {
+    const auto failure = [&target](int error_number) {
+        return IoError { IoError::Kind::create_output, target, error_text(error_number) };
+    };
     if (target.empty())
-        return IoError { IoError::Kind::create_output, target, error_text(ENOENT) };
-    struct stat status { };
-    const bool exists = stat(target.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode))
-        return IoError { IoError::Kind::create_output, target, error_text(EISDIR) };
+        return failure(ENOENT);
+    auto found = find_destination(target);
+    if (!found)
+        return found.error();
+    Destination& destination = *found;
+    const mode_t type = destination.status.st_mode & S_IFMT;
+    if (destination.descriptor >= 0)
+        return std::unique_ptr<AtomicFile>(
+            new AtomicFile(target, {}, {}, destination.descriptor, durability));
+    if (destination.exists && type == S_IFDIR)
+        return failure(EISDIR);
+    // A FIFO or a device is written through: renaming a regular file over it would destroy the
+    // node the user meant, and truncating is meaningless for it.
+    if (destination.exists && type != S_IFREG) {
+        const int descriptor = ::open(destination.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0)
+            return failure(errno);
+        struct stat opened { };
+        if (fstat(descriptor, &opened) != 0) {
+            const int error_number = errno;
+            ::close(descriptor);
+            return failure(error_number);
+        }
+        if (!S_ISREG(opened.st_mode))
+            return std::unique_ptr<AtomicFile>(
+                new AtomicFile(target, {}, {}, descriptor, durability));
+        // Swapped for a regular file since it was looked at: replace that one as any other.
+        ::close(descriptor);
+        destination.status = opened;
+    }
     // Renaming would replace a file its owner made read-only; writing it in place would fail.
-    if (exists && access(target.c_str(), W_OK) != 0)
-        return IoError { IoError::Kind::create_output, target, error_text(errno) };
-    std::string temporary = target + ".tmp-XXXXXX";
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return IoError { IoError::Kind::create_output, target, error_text(errno) };
-    // A replaced file keeps its permissions.
-    fchmod(descriptor, exists ? static_cast<mode_t>(status.st_mode & 07777) : default_file_mode());
-    return std::unique_ptr<AtomicFile>(
-        new AtomicFile(target, std::move(temporary), descriptor, durability));
+    if (destination.exists && access(destination.path.c_str(), W_OK) != 0)
+        return failure(errno);
+
+    const std::string folder = folder_part(destination.path);
+    std::string temporary = temporary_name(folder, destination.path.substr(folder.size()));
+    std::unique_ptr<AtomicFile> file;
+    {
+        const CleanupSignalsHeld held;
+        const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+        if (descriptor < 0)
+            return failure(errno);
+        file.reset(
+            new AtomicFile(target, destination.path, std::move(temporary), descriptor, durability));
+        note_temporary(file->temporary_.c_str());
+    }
+    if (destination.exists) {
+        const struct stat& status = destination.status;
+        // A replaced file keeps its owner and group where this process may give them away; a
+        // user who may not still gets the file, as when writing it anew.
+        if (fchown(file->descriptor_, status.st_uid, status.st_gid) != 0) {
+            [[maybe_unused]] const int group_only
+                = fchown(file->descriptor_, static_cast<uid_t>(-1), status.st_gid);
+        }
+        // Its permissions too, but never set-user-ID, set-group-ID or sticky: the output is no
+        // program, and the bits would now belong to whoever replaced it.
+        fchmod(file->descriptor_, status.st_mode & 0777);
+    } else {
+        fchmod(file->descriptor_, default_file_mode());
+    }
+    return file;
 }
 
 AtomicFile::~AtomicFile()
 {
     if (descriptor_ >= 0)
         ::close(descriptor_);
-    if (!committed_)
+    if (!committed_ && !temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        forget_temporary(temporary_.c_str());
+    }
 }
 
 void AtomicFile::write(std::string_view bytes)
@@ -76,15 +290,20 @@ void AtomicFile::write(std::string_view bytes)
 
 Status AtomicFile::commit()
 {
-    if (error_number_ == 0 && durability_ == Durability::synced && fdatasync(descriptor_) != 0)
+    const bool written_through = temporary_.empty();
+    if (error_number_ == 0 && durability_ == Durability::synced && !written_through
+        && fdatasync(descriptor_) != 0)
         error_number_ = errno;
     if (::close(descriptor_) != 0 && error_number_ == 0)
         error_number_ = errno;
     descriptor_ = -1;
     if (error_number_ != 0)
         return IoError { IoError::Kind::write, target_, error_text(error_number_) };
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        return IoError { IoError::Kind::create_output, target_, error_text(errno) };
+    if (!written_through) {
+        if (std::rename(temporary_.c_str(), replaced_.c_str()) != 0)
+            return IoError { IoError::Kind::create_output, target_, error_text(errno) };
+        forget_temporary(temporary_.c_str());
+    }
     committed_ = true;
     return Done {};
 }
@@ -96,6 +315,23 @@ Status write_file_atomically(const std::string& target, std::string_view bytes)
         return file.error();
     (*file)->write(bytes);
     return (*file)->commit();
+}
+
+void remove_temporary_files_on_signals()
+{
+    for (const int signal_number : cleanup_signals) {
+        struct sigaction current { };
+        // An ignored signal stays ignored: nohup, and background jobs of a shell, rely on that.
+        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action { };
+        action.sa_handler = remove_temporaries_and_end;
+        sigemptyset(&action.sa_mask);
+        for (const int held : cleanup_signals)
+            sigaddset(&action.sa_mask, held);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 } // namespace kavrel

@@ -10,14 +10,18 @@ namespace kavrel {
 
 // Writes a file in full or not at all: the bytes go to a temporary file beside the target,
 // which commit() renames over the target. Without a successful commit the temporary file is
-// removed and the target keeps what it held before.
+// removed and the target keeps what it held before. A symbolic link is followed and its final
+// target replaced, the link kept. A target that exists but is no regular file (a FIFO, a device,
+// a link to an open descriptor such as /dev/stdout) is written straight through instead: what was
+// written before a failure has gone out.
 class AtomicFile final : public ByteSink {
 public:
     // Whether commit() also waits until the bytes are on the disk. Files that can be made again
     // from their input skip the wait, which costs more than writing them.
     enum class Durability { synced, rebuildable };
 
-    // Creates the temporary file beside target; an IoError of kind create_output when that fails.
+    // Creates the temporary file beside target (or opens a target that is no regular file); an
+    // IoError of kind create_output when that fails.
     static Expected<std::unique_ptr<AtomicFile>> create(
         const std::string& target, Durability durability = Durability::synced);
     ~AtomicFile() override;
@@ -26,14 +30,17 @@ public:
 
     void write(std::string_view bytes) override;
     bool failed() const override { return error_number_ != 0; }
-    // Path of the temporary file, readable while the file is not yet committed.
+    // Path of the temporary file, readable while the file is not yet committed; empty when the
+    // target is written through.
     const std::string& temporary_path() const { return temporary_; }
     // Makes the written bytes the target's content.
     Status commit();
 
 private:
-    AtomicFile(std::string target, std::string temporary, int descriptor, Durability durability);
-    std::string target_;
+    AtomicFile(std::string target, std::string replaced, std::string temporary, int descriptor,
+        Durability durability);
+    std::string target_; // as given, for messages
+    std::string replaced_; // the regular file the rename replaces (links followed)
     std::string temporary_;
     int descriptor_;
     Durability durability_;
@@ -43,5 +50,9 @@ private:
 
 // Replaces target with bytes, atomically.
 Status write_file_atomically(const std::string& target, std::string_view bytes);
+
+// Makes SIGINT, SIGTERM and SIGHUP (those not ignored) remove the temporary files of the
+// AtomicFiles not yet committed before the signal ends the process as it would have.
+void remove_temporary_files_on_signals();
 
 } // namespace kavrel

@@ -16,19 +16,53 @@ std::size_t StringSource::read(char* destination, std::size_t size)
     return count;
 }
 
+namespace {
+
+    // Why a node that is no regular file cannot be an export.
+    std::string not_a_file(mode_t mode)
+    {
+        switch (mode & S_IFMT) {
+        case S_IFDIR:
+            return error_text(EISDIR);
+        case S_IFIFO:
+            return "Not a regular file (a FIFO)";
+        case S_IFCHR:
+            return "Not a regular file (a character device)";
+        case S_IFBLK:
+            return "Not a regular file (a block device)";
+        case S_IFSOCK:
+            return "Not a regular file (a socket)";
+        default:
+            return "Not a regular file";
+        }
+    }
+
+} // namespace
+
 Expected<std::unique_ptr<FileSource>> FileSource::open(const std::string& path)
 {
+    const auto failure = [&path](std::string reason) {
+        return IoError { IoError::Kind::open_input, path, std::move(reason) };
+    };
     if (path.empty())
-        return IoError { IoError::Kind::open_input, path, error_text(ENOENT) };
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return failure(error_text(ENOENT));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
-        return IoError { IoError::Kind::open_input, path, error_text(errno) };
-    struct stat status { };
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error_number = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return failure(error_text(errno));
+    const auto refused = [&](std::string reason) {
         ::close(descriptor);
-        return IoError { IoError::Kind::open_input, path, error_text(error_number) };
-    }
+        return failure(std::move(reason));
+    };
+    struct stat status { };
+    if (fstat(descriptor, &status) != 0)
+        return refused(error_text(errno));
+    if (!S_ISREG(status.st_mode))
+        return refused(not_a_file(status.st_mode));
+    // Reads of a regular file never wait anyway; the flag is cleared so that nothing relies on it.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refused(error_text(errno));
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return std::unique_ptr<FileSource>(new FileSource(descriptor));
 }

@@ -31,10 +31,12 @@ private:
     std::size_t position_ = 0;
 };
 
-// Reads a regular file; directories and other non-files are refused when opening.
+// Reads a regular file; directories, FIFOs, devices and sockets are refused when opening, without
+// waiting for a FIFO's writer.
 class FileSource final : public ByteSource {
 public:
-    // Opens path for reading; an IoError of kind open_input when that is not possible.
+    // Opens path for reading; an IoError of kind open_input when that is not possible or path is
+    // no regular file (its reason then says what it is).
     static Expected<std::unique_ptr<FileSource>> open(const std::string& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Sends SIGINT, SIGTERM and SIGHUP to kavrel-convert while it writes a large file: no temporary
+# file may stay behind and the earlier output must be untouched. Then, as nobody, replaces a
+# file nobody may not give back to its owner: the conversion must still succeed.
+# Usage: check.sh PATH/TO/kavrel-convert PATH/TO/kavrel-generate-export
+set -uo pipefail
+
+convert=$(realpath "${1:?usage: check.sh KAVREL_CONVERT KAVREL_GENERATE_EXPORT}")
+generate=$(realpath "${2:?usage: check.sh KAVREL_CONVERT KAVREL_GENERATE_EXPORT}")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# No Kavrel.cfg here, so the default settings apply.
+cd "$work"
+failures=0
+fail() {
+    echo "FAIL $*" >&2
+    failures=$((failures + 1))
+}
+
+# Long enough to be caught half-way: about a second of writing here. The export lists the newest
+# first, and so does the output, which therefore grows from the start.
+"$generate" 500000 export.csv >/dev/null || { echo "cannot generate the export" >&2; exit 1; }
+printf 'earlier\r\n' >export.txt
+
+for signal in INT TERM HUP; do
+    # A shell without job control starts background commands with SIGINT ignored.
+    env --default-signal=INT,TERM,HUP "$convert" --order descending export.csv >/dev/null 2>&1 &
+    pid=$!
+    # Wait until the temporary file (anything beside the two files) exists and has grown.
+    extra=
+    for _ in $(seq 1 1000); do
+        extra=$(find . -mindepth 1 ! -name export.csv ! -name export.txt -size +100k | head -n 1)
+        [[ -n $extra ]] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    [[ -n $extra ]] || fail "$signal: no temporary file was seen while converting"
+    kill -s "$signal" "$pid"
+    wait "$pid" 2>/dev/null # without the shell's "Hangup" notice
+    status=$?
+    expected=$((128 + $(kill -l "$signal")))
+    [[ $status -eq $expected ]] || fail "$signal: exit status $status, not $expected"
+    left=$(find . -mindepth 1 ! -name export.csv ! -name export.txt)
+    [[ -z $left ]] || fail "$signal: left behind: $left"
+    find . -mindepth 1 ! -name export.csv ! -name export.txt -delete
+    [[ $(cat export.txt) == $'earlier\r' ]] || fail "$signal: the earlier output was changed"
+done
+
+# A folder everyone may write to (without the sticky bit, so anyone may replace its files).
+if [[ $(id -u) -eq 0 ]]; then
+    shared="$work/shared"
+    mkdir -m 0777 "$shared"
+    chmod 0755 "$work"
+    "$generate" 20 "$shared/small.csv" >/dev/null
+    chmod 0644 "$shared/small.csv"
+    printf 'earlier\r\n' >"$shared/root.txt"
+    chmod 0666 "$shared/root.txt"
+    if ! (cd "$shared" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        "$convert" -o root.txt small.csv >/dev/null); then
+        fail "nobody could not replace a file of root's it may write"
+    fi
+    grep -q '^:20:' "$shared/root.txt" || fail "root.txt does not hold the statements"
+    [[ $(find "$shared" -mindepth 1 | wc -l) -eq 2 ]] || fail "nobody left files behind"
+else
+    echo "not root: replacing another user's file is not checked"
+fi
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all signal and owner checks passed"
