@@ -132,6 +132,9 @@ TEST_F(cli, usage_errors)
         { "--col-date", "first", input_ },
         { input_, input_ },
         { "--config", "no-such.cfg", input_ },
+        { "--currency", "EU:R", input_ },
+        { "--currency", "eur", input_ },
+        { "--currency", "EURO", input_ },
     };
     for (const auto& args : cases) {
         const CliRun result = run(args);

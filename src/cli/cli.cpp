@@ -171,6 +171,12 @@ rows do not follow from the balance before them, 64 usage error.
             } else if (arg == "--columns") {
                 request.choice.recognise = choice(arg, value, "recognised", "configured") == 0;
             } else if (arg == "--currency") {
+                // The code is written into every balance line: three capitals, nothing else.
+                if (value.size() != 3 || !std::all_of(value.begin(), value.end(), [](char c) {
+                        return c >= 'A' && c <= 'Z';
+                    }))
+                    throw UsageError { "--currency takes a code of three capitals A-Z, not \""
+                        + value + "\"" };
                 request.overrides.push_back([value](ConversionSettings& s) {
                     s.currency_code = value;
                     const auto at = std::find(currency_list.begin(), currency_list.end(), value);
