@@ -1,7 +1,9 @@
-// Fuzz entry point for the conversion: the first byte chooses the settings, the rest is the CSV
-// file. Whatever the bytes, the conversion must write a well-formed MT940 file, and the ascending
-// rewrite must only move its lines, undoing itself when applied twice.
+// Fuzz entry point for the conversion: the first byte chooses the settings, the second how the
+// file is read, the rest is the CSV file. Whatever the bytes, the conversion must write a
+// well-formed MT940 file or nothing, the same file however the reads split the input, and the
+// ascending rewrite must only move its lines, undoing itself when applied twice.
 #include "fuzz_check.h"
+#include "fuzz_source.h"
 #include "io/byte_stream.h"
 #include "lang/messages.h"
 #include "mt940/ascending.h"
@@ -9,13 +11,14 @@
 #include "settings/conversion_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -23,10 +26,13 @@ namespace {
 
 using namespace kavrel;
 
-// Bit 0: daily; bits 1-2: format structured, unstructured, none chosen, or an unknown value;
-// bit 3: the configured columns 1 to 10 instead of the recognised ones; bits 4-6: language; bit 7:
-// an empty currency code, which matches records whose currency field is missing.
-ConversionSettings settings_for(std::uint8_t choice)
+// The first byte: bit 0 daily; bits 1-2: format structured, unstructured, none chosen, or an
+// unknown value; bit 3: the configured columns 1 to 10 instead of the recognised ones; bits 4-6:
+// language; bit 7: an empty currency code, which matches records whose currency field is missing.
+// The second byte: bit 0 asks for the newest date first; bit 1 makes reading fail halfway
+// through the file; bits 2-7, when not 0, are a quarter of the largest piece a read gives (see
+// FuzzSource).
+ConversionSettings settings_for(std::uint8_t choice, std::uint8_t reading)
 {
     ConversionSettings settings;
     reset_to_defaults(settings);
@@ -42,6 +48,7 @@ ConversionSettings settings_for(std::uint8_t choice)
     settings.language_index = (choice >> 4) % language_count + 1;
     if (choice & 128)
         settings.currency_code.clear();
+    settings.date_order = reading & 1;
     return settings;
 }
 
@@ -57,54 +64,129 @@ std::vector<std::string_view> lines_of(std::string_view text)
     return lines;
 }
 
-// One scratch file for the rewrite, removed when the process ends.
+// The rewrite reads a file: one in memory, kept for the whole run, spares a file system
+// round trip per input.
 class ScratchFile {
 public:
     ScratchFile()
+        : descriptor_(memfd_create("kavrel-fuzz", MFD_CLOEXEC))
     {
-        char name[] = "/tmp/kavrel-fuzz-XXXXXX";
-        const int descriptor = mkstemp(name);
-        FUZZ_CHECK(descriptor >= 0);
-        close(descriptor);
-        path = name;
+        FUZZ_CHECK(descriptor_ >= 0);
     }
-    ~ScratchFile() { std::remove(path.c_str()); }
+    ~ScratchFile() { close(descriptor_); }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
-    void write(std::string_view bytes) const
+
+    std::string ascending(std::string_view mt940) const
     {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        FUZZ_CHECK(file.good());
+        FUZZ_CHECK(ftruncate(descriptor_, 0) == 0);
+        for (std::size_t written = 0; written < mt940.size();) {
+            const ssize_t count = pwrite(descriptor_, mt940.data() + written,
+                mt940.size() - written, static_cast<off_t>(written));
+            FUZZ_CHECK(count > 0);
+            written += static_cast<std::size_t>(count);
+        }
+        StringSink sink;
+        const Status status = Ascending(descriptor_, sink);
+        FUZZ_CHECK(status.has_value());
+        return sink.text;
     }
-    std::string path;
+
+private:
+    int descriptor_;
 };
 
-std::string ascending(const ScratchFile& scratch, std::string_view mt940)
+const MessageTexts& texts_of(std::int32_t language_index)
 {
-    scratch.write(mt940);
-    StringSink sink;
-    const Status status = Ascending(scratch.path, sink);
-    FUZZ_CHECK(status.has_value());
-    return sink.text;
+    static const auto all = [] {
+        std::array<MessageTexts, language_count> texts;
+        for (std::int32_t i = 0; i < language_count; ++i)
+            texts[static_cast<std::size_t>(i)] = message_texts(i + 1, "https://www.example.org");
+        return texts;
+    }();
+    return all[static_cast<std::size_t>(language_index - 1)];
+}
+
+SourceOpener opener(std::string_view csv, std::size_t largest_piece, std::size_t failure)
+{
+    return [=]() -> Expected<std::unique_ptr<ByteSource>> {
+        return std::unique_ptr<ByteSource>(
+            std::make_unique<FuzzSource>(csv, largest_piece, failure));
+    };
+}
+
+// What a front end shows of an outcome, besides the file.
+bool same_report(const ConversionOutcome& a, const ConversionOutcome& b)
+{
+    const auto problem = [](const ConversionOutcome& outcome) {
+        return outcome.problem ? std::make_tuple(true, outcome.problem->kind, outcome.problem->line,
+                   outcome.problem->title, outcome.problem->text)
+                               : std::make_tuple(false, InputProblem::Kind::date,
+                                   std::uint64_t { 0 }, std::string(), std::string());
+    };
+    return a.written == b.written && a.error.has_value() == b.error.has_value()
+        && a.misfits == b.misfits && a.pre_test_passed == b.pre_test_passed
+        && problem(a) == problem(b) && a.result.records_taken == b.result.records_taken
+        && a.result.statements == b.result.statements && a.balance.count == b.balance.count
+        && a.balance.first_lines == b.balance.first_lines;
+}
+
+// Under libFuzzer, the checks that cost a conversion or a rewrite each (they allocate the
+// writers' large buffers) run for one input in sample_every, chosen by the input's bytes so that a
+// finding reproduces from its file; the replays check every input.
+constexpr std::uint64_t sample_every = 4;
+bool sampling = false;
+
+bool sampled(const std::uint8_t* data, std::size_t size)
+{
+    if (!sampling)
+        return true;
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 1099511628211ULL;
+    return hash % sample_every == 0;
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    sampling = true;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
-    const ConversionSettings settings = settings_for(data[0]);
-    const MessageTexts texts = message_texts(settings.language_index, "https://www.example.org");
-    const std::string csv(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const ConversionSettings settings = settings_for(data[0], data[1]);
+    const MessageTexts& texts = texts_of(settings.language_index);
+    const std::string_view csv(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::size_t largest_piece = (data[1] >> 2) * std::size_t { 4 };
 
     ColumnChoice choice;
     choice.recognise = (data[0] & 8) == 0;
     StringSink output;
-    const ConversionOutcome outcome
-        = convert_export(text_opener(csv), output, settings, texts, choice);
+    if (data[1] & 2) {
+        // A read error leaves nothing written, whichever pass meets it.
+        const ConversionOutcome failed = convert_export(
+            opener(csv, largest_piece, csv.size() / 2), output, settings, texts, choice);
+        FUZZ_CHECK(!failed.written);
+        FUZZ_CHECK(!failed.error || failed.error->kind == IoError::Kind::read);
+        return 0;
+    }
+    const ConversionOutcome outcome = convert_export(
+        opener(csv, largest_piece, FuzzSource::no_failure), output, settings, texts, choice);
     FUZZ_CHECK(!outcome.error);
+    const bool sample = sampled(data, size);
+    if (sample) {
+        // The same input gives the same file and report, read in other pieces too.
+        StringSink again;
+        const ConversionOutcome repeated
+            = convert_export(opener(csv, largest_piece > 0 ? 0 : 256, FuzzSource::no_failure),
+                again, settings, texts, choice);
+        FUZZ_CHECK(same_report(outcome, repeated) && again.text == output.text);
+    }
     if (!outcome.written)
         return 0; // the front ends then replace nothing
     const ConversionResult* result = &outcome.result;
@@ -129,19 +211,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto statement_count = static_cast<std::uint64_t>(std::count_if(lines.begin(),
         lines.end(), [](std::string_view line) { return line.starts_with(":20:"); }));
     FUZZ_CHECK(statement_count == result->statements);
-
-    // The same input gives the same file.
-    StringSink again;
-    FUZZ_CHECK(convert_export(text_opener(csv), again, settings, texts, choice).written
-        && again.text == mt940);
+    if (!sample)
+        return 0;
 
     static const ScratchFile scratch;
-    const std::string rewritten = ascending(scratch, mt940);
+    const std::string rewritten = scratch.ascending(mt940);
     auto moved = lines_of(rewritten);
     auto original = lines;
     std::sort(moved.begin(), moved.end());
     std::sort(original.begin(), original.end());
     FUZZ_CHECK(moved == original);
-    FUZZ_CHECK(ascending(scratch, rewritten) == mt940);
+    FUZZ_CHECK(scratch.ascending(rewritten) == mt940);
     return 0;
 }

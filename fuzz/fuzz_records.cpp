@@ -1,11 +1,11 @@
 // Fuzz entry point for the CSV record reader: whatever the bytes, reading records, splitting
 // fields, filling records, the layout check's rows and the conversion's row reader must neither
-// crash nor break the properties checked below.
+// crash nor break the properties checked below, however the bytes arrive.
 #include "csv/export_rows.h"
 #include "csv/layout_check.h"
 #include "csv/records.h"
 #include "fuzz_check.h"
-#include "io/byte_stream.h"
+#include "fuzz_source.h"
 #include "settings/conversion_settings.h"
 
 #include <algorithm>
@@ -59,17 +59,22 @@ std::string joined(const std::vector<std::string>& fields)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    std::size_t record_count = 0;
+    std::vector<std::string> records;
+    std::vector<std::uint64_t> offsets;
     {
-        StringSource source(input);
+        FuzzSource source(input);
         RecordReader reader(source);
         std::size_t record_bytes = 0;
-        while (const auto raw = reader.next_raw()) {
-            ++record_count;
+        for (std::uint64_t offset = reader.offset(); const auto raw = reader.next_raw();
+             offset = reader.offset()) {
+            records.emplace_back(*raw);
+            offsets.push_back(offset);
             record_bytes += raw->size();
             FUZZ_CHECK(record_bytes <= size);
+            FUZZ_CHECK(offset + raw->size() <= size);
+            FUZZ_CHECK(offsets.size() == 1 || offset > offsets[offsets.size() - 2]);
             const auto fields = split_fields(*raw);
             FUZZ_CHECK(!fields.empty());
             // Without quotes nothing is unescaped or dropped: the fields and commas are the record.
@@ -80,7 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)amount_value(field);
             }
         }
-        FUZZ_CHECK(record_count <= size + 1);
+        FUZZ_CHECK(records.size() <= size + 1);
+    }
+    const std::size_t record_count = records.size();
+
+    // Records must not depend on where the reads split the input.
+    {
+        FuzzSource source(input, 256);
+        RecordReader reader(source);
+        std::size_t index = 0;
+        for (std::uint64_t offset = reader.offset(); const auto raw = reader.next_raw();
+             offset = reader.offset(), ++index) {
+            FUZZ_CHECK(index < record_count);
+            FUZZ_CHECK(*raw == records[index] && offset == offsets[index]);
+        }
+        FUZZ_CHECK(index == record_count);
     }
 
     const std::array<ConversionSettings, 3> variants {
@@ -90,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         with_columns({ 1, 0, -1, INT32_MAX, 2, 2, 3, INT32_MIN, 40, 1 }),
     };
     for (const auto& settings : variants) {
-        StringSource source(input);
+        FuzzSource source(input);
         RecordReader reader(source);
         CsvRecord record;
         std::size_t lines = 0;
@@ -107,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // The conversion's reader sees the same records, empty ones left out, each value a
         // field of its record, and offsets that only grow.
-        StringSource rows_source(input);
+        FuzzSource rows_source(input);
         const ExportColumns columns = configured_columns(settings, ExportColumns {});
         ExportRowReader rows(rows_source, columns);
         ExportRow row;
@@ -123,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(non_empty < record_count || record_count == 0);
     }
 
-    StringSource layout_source(input);
+    FuzzSource layout_source(input);
     (void)layout_rows(layout_source);
     return 0;
 }

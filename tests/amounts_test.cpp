@@ -55,6 +55,10 @@ TEST(amounts, amount_value_reads_numbers_to_the_cent)
         "99999999999999999999999999");
     EXPECT_EQ(cents_digits(-amount_value("-1234567890123456789012.34").cents),
         "123456789012345678901234");
+    // 17 and 18 digits, with and without decimals, must not overflow on the short way.
+    EXPECT_EQ(cents_digits(amount_value("99999999999999999").cents), "9999999999999999900");
+    EXPECT_EQ(cents_digits(amount_value("99999999999999999.9").cents), "9999999999999999990");
+    EXPECT_EQ(cents_digits(amount_value("999999999999999999").cents), "99999999999999999900");
 }
 
 TEST(amounts, leading_zeros_amount_field)

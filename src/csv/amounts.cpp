@@ -45,7 +45,7 @@ std::string Remove_thousend_dot(std::string_view text)
 
 namespace {
 
-    // The usual shape, as Remove_thousend_dot writes it: optional "-", up to 18 digits with a
+    // The usual shape, as Remove_thousend_dot writes it: optional "-", up to 16 digits with a
     // "." before the last two (or fewer) of them. Read without building any text.
     bool plain_amount(std::string_view text, AmountValue& value)
     {
@@ -60,7 +60,8 @@ namespace {
         for (; at < text.size(); ++at) {
             const char c = text[at];
             if (is_digit(c)) {
-                if (++digits > 18)
+                // Up to 16 digits leave room for the two decimals the result may still need.
+                if (++digits > 16)
                     return false; // longer numbers take the general way
                 number = number * 10 + (c - '0');
                 if (point)

@@ -73,7 +73,6 @@ public:
     explicit BufferedWriter(ByteSink& sink)
         : sink_(sink)
     {
-        buffer_.reserve(capacity);
     }
     ~BufferedWriter() { flush(); }
     BufferedWriter(const BufferedWriter&) = delete;
