@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace kavrel;
 using kavrel::testing::read_file;
 using kavrel::testing::TempDir;
@@ -16,6 +23,49 @@ std::string ordered(const TempDir& folder, const std::string& mt940)
     const std::string path = folder.write("statement.txt", mt940);
     EXPECT_TRUE(Ascending(path));
     return read_file(path);
+}
+
+// The rewrite on a list of whole lines, as it was first written: lines end at CR LF or a lone CR
+// (a lone LF is text); a block runs from a ":20:" line c (never line 1) to the line before the
+// next block (end), the last one to the line before the file's last. Each block, last first:
+// lines c .. c + 3, the pairs from end - 2 down to c + 4, line end; a line is written only if it
+// lies between c and max(end, c + 3) and in the file.
+std::string ascending_model(const std::string& mt940)
+{
+    std::vector<std::string> lines; // lines[n - 1] is line n
+    for (std::size_t at = 0; at < mt940.size();) {
+        const std::size_t cr = std::min(mt940.find('\r', at), mt940.size());
+        lines.push_back(mt940.substr(at, cr - at));
+        at = cr + 1;
+        if (at < mt940.size() && mt940[at] == '\n')
+            ++at;
+    }
+    const auto count = static_cast<std::int64_t>(lines.size());
+    if (count < 2)
+        return mt940;
+    std::vector<std::int64_t> blocks;
+    for (std::int64_t n = 2; n <= count; ++n)
+        if (lines[static_cast<std::size_t>(n - 1)].rfind(":20:", 0) == 0)
+            blocks.push_back(n);
+    std::string out = ":940:\r\n";
+    std::int64_t end = count - 1;
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        const std::int64_t c = *block;
+        const std::int64_t last = std::min(count, std::max(end, c + 3));
+        const auto write = [&](std::int64_t n) {
+            if (n >= c && n <= last)
+                out += lines[static_cast<std::size_t>(n - 1)] + "\r\n";
+        };
+        for (std::int64_t n = c; n <= c + 3; ++n)
+            write(n);
+        for (std::int64_t k = end - 2; k >= c + 4; k -= 2) {
+            write(k);
+            write(k + 1);
+        }
+        write(end);
+        end = c - 1;
+    }
+    return out + "-XXX\r\n";
 }
 
 } // namespace
@@ -96,4 +146,58 @@ TEST(ascending, large_files_reverse_across_read_windows)
     const std::string oldest = ":86:INVOICE " + std::to_string(invoice) + "    ";
     EXPECT_EQ(once.substr(first_record, oldest.size()), oldest);
     EXPECT_EQ(ordered(folder, once), converted.text);
+}
+
+TEST(ascending, any_file_is_rewritten_as_by_the_rule_on_whole_lines)
+{
+    // Well-formed and broken blocks alike: short blocks, odd pair counts, lone LFs inside lines,
+    // lone CRs, a :20: line first or last, no line end at the end, empty lines.
+    const std::array<std::string, 12> kinds { ":20:A", ":25:1", ":28C:00001/00",
+        ":60F:C240105EUR1,00", ":61:2401050105C1,00NTRF", ":86:a\nb", ":62F:C240105EUR2,00", "",
+        ":20", ":940:", "x\n", "-XXX" };
+    std::mt19937 random(20240105);
+    // In memory: thousands of files on disk would take most of the time.
+    const int file = memfd_create("statement", MFD_CLOEXEC);
+    ASSERT_GE(file, 0);
+    for (int round = 0; round < 3000; ++round) {
+        std::string mt940;
+        const std::size_t lines = random() % 30;
+        for (std::size_t n = 0; n < lines; ++n) {
+            mt940 += kinds[random() % kinds.size()];
+            if (n + 1 < lines || random() % 2)
+                mt940 += random() % 4 == 0 ? "\r" : "\r\n";
+        }
+        ASSERT_EQ(ftruncate(file, 0), 0);
+        ASSERT_EQ(pwrite(file, mt940.data(), mt940.size(), 0), static_cast<ssize_t>(mt940.size()));
+        StringSink rewritten;
+        ASSERT_TRUE(Ascending(file, rewritten));
+        ASSERT_EQ(rewritten.text, ascending_model(mt940)) << ::testing::PrintToString(mt940);
+    }
+    close(file);
+}
+
+TEST(ascending, long_lines_and_blocks_across_read_windows_follow_the_rule)
+{
+    // Lines longer than a read window and blocks that start, end and break across windows.
+    std::mt19937 random(7);
+    std::string mt940 = ":940:\r\n";
+    for (int block = 0; block < 6; ++block) {
+        mt940 += ":20:" + std::to_string(block) + "\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n";
+        const int pairs = static_cast<int>(random() % 4000);
+        for (int k = 0; k < pairs; ++k)
+            mt940 += ":61:" + std::to_string(k) + "\r\n:86:" + std::string(random() % 900, 'n')
+                + "\r";
+        mt940 += ":86:" + std::string(block == 2 ? 5 << 20 : random() % (3 << 20), 'L') + "\r\n";
+        mt940 += ":62F:C" + std::to_string(block) + "\r\n";
+    }
+    mt940 += "-XXX\r\n";
+    ASSERT_GT(mt940.size(), 12u << 20);
+    const TempDir folder;
+    const std::string rewritten = ordered(folder, mt940);
+    const std::string expected = ascending_model(mt940);
+    EXPECT_EQ(rewritten.size(), expected.size());
+    // The first difference, not 12 MiB of text, when they differ.
+    const auto difference
+        = std::mismatch(rewritten.begin(), rewritten.end(), expected.begin(), expected.end());
+    EXPECT_EQ(difference.first - rewritten.begin(), static_cast<std::ptrdiff_t>(rewritten.size()));
 }

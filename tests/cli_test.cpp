@@ -199,6 +199,8 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
     const std::string after_date = "Currency: " + column_mismatch + "\nGross: " + column_mismatch
         + "\nPaypal fee: " + column_mismatch + "\nBalance: " + column_mismatch + "\n";
     const std::string all_misfits = "Date: " + column_mismatch + "\n" + after_date;
+    const std::string too_long = "Line 2: a record longer than 1 MiB; this is not a PayPal export, "
+                                 "nothing was converted\n";
     std::string binary;
     for (int i = 0; i < 4096; ++i)
         binary += static_cast<char>((i * 7919) % 256);
@@ -218,7 +220,7 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
             after_date },
         { "a 30 MB line",
             kavrel::testing::export_header + "\r\n\"" + std::string(30 << 20, 'x') + "\"\r\n",
-            all_misfits },
+            too_long },
     };
     for (const auto& c : cases) {
         const std::string path = folder_.write("bad.csv", c.bytes);
@@ -319,4 +321,42 @@ TEST_F(cli, recognised_columns_by_default_and_a_broken_balance_exits_with_4)
     EXPECT_EQ(configured.status, 2);
     EXPECT_EQ(configured.err.rfind("Currency: ", 0), 0u) << configured.err;
     EXPECT_EQ(run({ "--columns", "titles", csv }).status, 64);
+}
+
+TEST_F(cli, files_that_are_no_export_and_an_unreadable_configuration)
+{
+    // A record of more than 1 MiB, or a header of more than 1000 fields, stops the reading at
+    // once; the line is said and nothing is written.
+    const std::string long_record = folder_.write("long.csv",
+        kavrel::testing::export_header + "\r\n"
+            + kavrel::testing::payment("31-01-2015", "A", "EUR", "1,00", "0,00", "1", "1,00")
+            + "\r\n\"" + std::string(2 << 20, 'x') + "\"\r\n");
+    const CliRun too_long = run({ long_record });
+    EXPECT_EQ(too_long.status, 2);
+    EXPECT_NE(too_long.err.find("Line 3: a record longer than 1 MiB"), std::string::npos)
+        << too_long.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("long.txt")));
+
+    std::string wide_header;
+    for (int i = 0; i < 1001; ++i)
+        wide_header += "\"Date\",";
+    const CliRun too_wide = run({ folder_.write("wide.csv", wide_header + "\r\n\"1\"\r\n") });
+    EXPECT_EQ(too_wide.status, 2);
+    EXPECT_NE(too_wide.err.find("Line 1: the header has more than 1000 columns"), std::string::npos)
+        << too_wide.err;
+    const CliRun layout = run({ "--layout", long_record });
+    EXPECT_EQ(layout.status, 2);
+    EXPECT_NE(layout.err.find("Line 3: a record longer than 1 MiB"), std::string::npos)
+        << layout.err;
+
+    // ./Kavrel.cfg that is a folder: said on stderr, then the defaults convert.
+    std::filesystem::create_directory(folder_.file("Kavrel.cfg"));
+    const CliRun with_folder
+        = run({ "--invoice-prefix", "INVOICE", "--order", "descending", input_ });
+    EXPECT_EQ(with_folder.status, 0) << with_folder.err;
+    EXPECT_EQ(with_folder.err,
+        "Kavrel.cfg cannot be read (Is a directory); the default settings are used\n");
+    EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_descending.txt"));
+    // Named with --config, it is a usage error.
+    EXPECT_EQ(run({ "--config", "Kavrel.cfg", input_ }).status, 64);
 }

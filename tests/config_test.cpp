@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -128,19 +131,24 @@ namespace {
         std::string line_20;
     };
 
-    TEST(config, lines_end_at_cr_lf_or_a_lone_cr)
+    TEST(config, lines_end_at_cr_lf_a_lone_cr_or_a_lone_lf)
     {
         std::string twenty_five;
         for (int line = 1; line <= 25; ++line)
             twenty_five += "L" + std::to_string(line) + "\r\n";
+        std::string twenty_five_lf = twenty_five;
+        std::erase(twenty_five_lf, '\r');
         const LineCase cases[] = {
             { "a\r\nb\r\nc\r\n", { "a", "b", "c" }, "" },
             { "a\rb\rc", { "a", "b", "c" }, "" },
-            { "a\r\n\nb\r\rc", { "a", "\nb", "" }, "" },
-            { "1\n4\n7\n", { "1\n4\n7\n", "", "" }, "" },
+            { "a\nb\nc\n", { "a", "b", "c" }, "" },
+            { "a\r\n\nb\r\rc", { "a", "", "b" }, "" },
+            { "a\n\rb", { "a", "", "b" }, "" },
+            { "1\n4\r\n7", { "1", "4", "7" }, "" },
             { "", { "", "", "" }, "" },
             { "\r\n\r\nx", { "", "", "x" }, "" },
             { twenty_five, { "L1", "L2", "L3" }, "L20" },
+            { twenty_five_lf, { "L1", "L2", "L3" }, "L20" },
         };
         for (const LineCase& c : cases) {
             const TempDir folder;
@@ -153,18 +161,48 @@ namespace {
         }
     }
 
-    TEST(config, no_regular_file_means_no_configuration)
+    TEST(config, no_file_means_no_configuration)
+    {
+        const TempDir folder;
+        folder.write("file", "x");
+        for (const std::string& path :
+            { folder.file(config_file_name), folder.file("missing/Kavrel.cfg"),
+                folder.file("file/Kavrel.cfg"), std::string() }) {
+            const auto lines = read_config_lines(path);
+            ASSERT_TRUE(lines) << path;
+            EXPECT_FALSE(lines->has_value()) << path;
+        }
+    }
+
+    TEST(config, what_cannot_be_read_as_a_file_is_an_error)
     {
         const TempDir folder;
         std::filesystem::create_directory(folder.file("folder.cfg"));
         // Nothing writes into the pipe: reading it would hang the start.
         ASSERT_EQ(mkfifo(folder.file("pipe.cfg").c_str(), 0600), 0);
-        for (const std::string& path : { folder.file(config_file_name), folder.file("folder.cfg"),
-                 folder.file("pipe.cfg"), folder.file("missing/Kavrel.cfg"), std::string() }) {
+        // Larger than any configuration: a sparse file takes no room on disk.
+        const std::string huge = folder.file("huge.cfg");
+        ASSERT_EQ(truncate(folder.write("huge.cfg", "").c_str(), off_t(4) << 30), 0);
+        const std::pair<std::string, std::string> cases[] = {
+            { folder.file("folder.cfg"), "Is a directory" },
+            { folder.file("pipe.cfg"), "Invalid argument" },
+            { "/dev/null", "Invalid argument" },
+            { folder.write("one line.cfg", std::string(max_config_bytes + 1, '1')),
+                "File too large" },
+            { huge, "File too large" },
+        };
+        for (const auto& [path, reason] : cases) {
             const auto lines = read_config_lines(path);
-            ASSERT_TRUE(lines) << path;
-            EXPECT_FALSE(lines->has_value()) << path;
+            ASSERT_FALSE(lines) << path;
+            EXPECT_EQ(lines.error().kind, IoError::Kind::open_input) << path;
+            EXPECT_EQ(lines.error().path, path);
+            EXPECT_EQ(lines.error().reason, reason) << path;
         }
+        // The largest file that is read.
+        const std::string largest(max_config_bytes - 2, 'x');
+        const auto lines = read_bytes(folder, "1\n" + largest);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(lines->at(1), largest);
     }
 
     TEST(config, a_file_that_cannot_be_opened_is_an_error)
@@ -184,13 +222,42 @@ namespace {
         const TempDir folder;
         const std::string path = folder.write(config_file_name, first_start_bytes);
         std::filesystem::permissions(path, std::filesystem::perms::none);
-        if (access(path.c_str(), R_OK) == 0)
-            GTEST_SKIP() << "permissions do not bind this user";
-        const auto lines = read_config_lines(path);
-        ASSERT_FALSE(lines);
-        EXPECT_EQ(lines.error().kind, IoError::Kind::open_input);
-        EXPECT_EQ(lines.error().path, path);
-        EXPECT_EQ(lines.error().reason, "Permission denied");
+        std::filesystem::permissions(
+            folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+        // Root reads any file: the check then runs in a child that has become nobody.
+        const bool as_nobody = geteuid() == 0;
+        int result[2];
+        ASSERT_EQ(pipe(result), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(result[0]);
+            const passwd* nobody = getpwnam("nobody");
+            if (as_nobody
+                && (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0
+                    || setuid(nobody->pw_uid) != 0))
+                _exit(2);
+            const auto lines = read_config_lines(path);
+            const std::string answer = lines ? std::string("read")
+                                             : std::to_string(static_cast<int>(lines.error().kind))
+                    + ":" + lines.error().path + ":" + lines.error().reason;
+            const bool written = write(result[1], answer.data(), answer.size())
+                == static_cast<ssize_t>(answer.size());
+            _exit(written ? 0 : 3);
+        }
+        close(result[1]);
+        std::string answer;
+        char buffer[512];
+        for (ssize_t count; (count = read(result[0], buffer, sizeof buffer)) > 0;)
+            answer.append(buffer, static_cast<std::size_t>(count));
+        close(result[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not become nobody";
+        EXPECT_EQ(answer,
+            std::to_string(static_cast<int>(IoError::Kind::open_input)) + ":" + path
+                + ":Permission denied");
     }
 
     TEST(config, box_takes_a_stored_position_only_inside_its_list)
@@ -316,22 +383,21 @@ namespace {
         }
     }
 
-    TEST(config, file_with_lf_line_ends_reads_as_one_line)
+    TEST(config, a_file_saved_with_lf_line_ends_reads_as_written)
     {
         const TempDir folder;
-        std::string lf_only = first_start_bytes;
-        std::erase(lf_only, '\r');
-        const ConversionSettings settings = settings_after_start(read_bytes(folder, lf_only));
-        EXPECT_EQ(column_values(settings), (std::array<std::int32_t, 10> {}));
-        EXPECT_EQ(settings.account_number, "0000000000");
-        EXPECT_EQ(settings.currency_index, 0);
-        EXPECT_EQ(settings.currency_code, "AUD");
-        EXPECT_EQ(settings.statement_period, 0);
-        EXPECT_EQ(settings.mt940_format, format_unstructured);
-        EXPECT_EQ(settings.date_order, 0);
-        EXPECT_EQ(settings.invoice_prefix, "");
-        EXPECT_EQ(settings.sepa_code_credit, "");
-        EXPECT_EQ(settings.language_index, 1);
+        ConversionSettings settings = settings_after_start(std::nullopt);
+        settings.col_gross = 12;
+        settings.account_number = "NL91ABNA0417164300";
+        settings.mt940_format = 0;
+        settings.language_index = 3;
+        const std::string crlf = config_text(config_lines(settings));
+        std::string lf = crlf;
+        std::erase(lf, '\r');
+        const auto from_lf = read_bytes(folder, lf);
+        ASSERT_TRUE(from_lf);
+        EXPECT_EQ(*from_lf, config_lines(settings));
+        EXPECT_EQ(config_lines(settings_after_start(from_lf)), config_lines(settings));
     }
 
     TEST(config, missing_lines_read_as_empty)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace kavrel;
@@ -31,6 +32,61 @@ private:
     std::string text_;
     std::size_t piece_;
     std::size_t position_ = 0;
+};
+
+// Hands out prefix, then pattern repeated, size bytes in all, without holding them; keeps what
+// was asked of it.
+class GeneratedSource final : public ByteSource {
+public:
+    GeneratedSource(std::string prefix, std::string pattern, std::uint64_t size)
+        : prefix_(std::move(prefix))
+        , pattern_(std::move(pattern))
+        , size_(size)
+    {
+    }
+    std::size_t read(char* destination, std::size_t size) override
+    {
+        requests.push_back(size);
+        const auto count
+            = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - handed_out));
+        for (std::size_t i = 0; i < count; ++i, ++handed_out)
+            destination[i] = handed_out < prefix_.size()
+                ? prefix_[handed_out]
+                : pattern_[(handed_out - prefix_.size()) % pattern_.size()];
+        return count;
+    }
+    std::vector<std::size_t> requests;
+    std::uint64_t handed_out = 0;
+
+private:
+    std::string prefix_;
+    std::string pattern_;
+    std::uint64_t size_;
+};
+
+// Hands out its text, then fails as a disk error would.
+class FailingSource final : public ByteSource {
+public:
+    explicit FailingSource(std::string text)
+        : text_(std::move(text))
+    {
+    }
+    std::size_t read(char* destination, std::size_t size) override
+    {
+        if (text_.empty()) {
+            failed_ = true;
+            return 0;
+        }
+        const std::size_t count = std::min(size, text_.size());
+        std::copy_n(text_.data(), count, destination);
+        text_.erase(0, count);
+        return count;
+    }
+    bool failed() const override { return failed_; }
+
+private:
+    std::string text_;
+    bool failed_ = false;
 };
 
 std::vector<std::string> records_of(ByteSource& source)
@@ -86,17 +142,127 @@ TEST(csv_reader, a_final_line_end_makes_no_extra_record)
     EXPECT_TRUE(records_of(empty).empty());
 }
 
-TEST(csv_reader, a_record_longer_than_the_read_buffer_stays_whole)
+TEST(csv_reader, a_record_of_the_largest_size_stays_whole_across_reads)
 {
-    const std::string long_field(3 << 20, 'x');
-    StringSource source("\"" + long_field + "\",\"y\"\r\n\"z\"\r\n");
+    // Longer than the first read and than several after it.
+    const std::string long_field(max_record_bytes - 6, 'x');
+    for (const std::size_t piece : { std::size_t(4093), std::size_t(1) << 21 }) {
+        TrickleSource source("\"" + long_field + "\",\"y\"\r\n\"z\"\r\n", piece);
+        RecordReader reader(source);
+        const auto first = reader.next_raw();
+        ASSERT_TRUE(first) << "piece " << piece;
+        EXPECT_EQ(first->size(), max_record_bytes);
+        EXPECT_EQ(split_fields(*first).at(1), "y");
+        EXPECT_EQ(reader.next_raw().value_or("none"), "\"z\"");
+        EXPECT_FALSE(reader.next_raw());
+        EXPECT_EQ(reader.stop(), ReadStop::end);
+    }
+}
+
+TEST(csv_reader, a_record_beyond_the_limits_stops_the_reader_where_it_starts)
+{
+    const std::size_t limit = max_record_bytes;
+    const std::string largest(limit, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::size_t> record_sizes; // of the records handed out before the stop
+        ReadStop stop;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        { "largest record", largest + "\r\nb", { limit, 1 }, ReadStop::end, limit + 3 },
+        { "largest record, lone CR", largest + "\r", { limit }, ReadStop::end, limit + 1 },
+        { "largest record, no line end", largest, { limit }, ReadStop::end, limit },
+        { "one byte longer", largest + "x\r\nb", {}, ReadStop::too_long, 0 },
+        { "one byte longer, last", "a\r\n" + largest + "x", { 1 }, ReadStop::too_long, 3 },
+        { "quoted line breaks",
+            "a\n\"" + std::string(limit / 2, '\n') + std::string(limit / 2, '\r') + "\"\nb", { 1 },
+            ReadStop::too_long, 2 },
+        { "unterminated quote", "a\r\"" + largest, { 1 }, ReadStop::too_long, 2 },
+        { "largest header", std::string(max_header_fields - 1, ',') + "\r\n,",
+            { max_header_fields - 1, 1 }, ReadStop::end, max_header_fields + 2 },
+        { "header one field wider", std::string(max_header_fields, ',') + "\r\n,", {},
+            ReadStop::too_many_fields, 0 },
+        { "wide data record", "h\r\n" + std::string(5000, ','), { 1, 5000 }, ReadStop::end, 5003 },
+        { "empty header", "\r\n" + std::string(5000, ','), { 0, 5000 }, ReadStop::end, 5002 },
+    };
+    // 61681 * 17 bytes end right after the largest record's CR, before its LF.
+    for (const std::size_t piece : { std::size_t(4093), std::size_t(61681), std::size_t(1) << 22 })
+        for (const Case& c : cases) {
+            TrickleSource source(c.text, piece);
+            RecordReader reader(source);
+            std::vector<std::size_t> sizes;
+            while (const auto record = reader.next_raw())
+                sizes.push_back(record->size());
+            EXPECT_EQ(sizes, c.record_sizes) << c.what << ", piece " << piece;
+            EXPECT_EQ(reader.stop(), c.stop) << c.what << ", piece " << piece;
+            EXPECT_EQ(reader.offset(), c.offset) << c.what << ", piece " << piece;
+            EXPECT_FALSE(reader.next_raw()) << c.what; // stopped for good
+        }
+}
+
+TEST(csv_reader, a_refused_record_is_read_no_further)
+{
+    // 64 MiB stand for inputs of any size: the reader reads about the limit and one read more.
+    const std::uint64_t size = std::uint64_t(64) << 20;
+    struct Case {
+        const char* what;
+        std::string prefix;
+        std::string pattern;
+        ReadStop stop;
+        std::uint64_t offset;
+    };
+    std::string wide_header;
+    for (std::size_t k = 0; k <= max_header_fields; ++k)
+        wide_header += "\"Title\",";
+    const Case cases[] = {
+        { "NUL bytes", "", std::string(1, '\0'), ReadStop::too_long, 0 },
+        { "commas", "", ",", ReadStop::too_long, 0 },
+        { "one quoted field", "Date\r\n\"", "\r\n", ReadStop::too_long, 6 },
+        { "wide header", wide_header + "\r\n", "x,y\r\n", ReadStop::too_many_fields, 0 },
+    };
+    for (const Case& c : cases) {
+        GeneratedSource source(c.prefix, c.pattern, size);
+        RecordReader reader(source);
+        while (reader.next_raw()) { }
+        EXPECT_EQ(reader.stop(), c.stop) << c.what;
+        EXPECT_EQ(reader.offset(), c.offset) << c.what;
+        EXPECT_LE(source.handed_out, max_record_bytes + (std::uint64_t(2) << 20)) << c.what;
+    }
+}
+
+TEST(csv_reader, reads_start_small_and_grow_on_long_inputs)
+{
+    GeneratedSource short_input("Date,Name\r\n1,2\r\n", "", 16);
+    EXPECT_EQ(records_of(short_input).size(), 2u);
+    ASSERT_FALSE(short_input.requests.empty());
+    EXPECT_LE(short_input.requests.front(), std::size_t(64) << 10);
+
+    // Large reads keep long files fast.
+    const std::string record = "\"31-12-2024\",\"Name\"\r\n";
+    const std::uint64_t count = 1'500'000;
+    GeneratedSource long_input("", record, count * record.size());
+    RecordReader reader(long_input);
+    std::uint64_t records = 0;
+    while (reader.next_raw())
+        ++records;
+    EXPECT_EQ(reader.stop(), ReadStop::end);
+    EXPECT_EQ(records, count);
+    EXPECT_EQ(*std::max_element(long_input.requests.begin(), long_input.requests.end()),
+        std::size_t(1) << 20);
+    EXPECT_LE(long_input.requests.size(), count * record.size() / (1 << 20) + 8);
+}
+
+TEST(csv_reader, a_read_error_stops_the_reader_without_the_broken_record)
+{
+    FailingSource source("a,b\r\nc,d");
     RecordReader reader(source);
-    const auto first = reader.next_raw();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->size(), long_field.size() + 6);
-    EXPECT_EQ(split_fields(*first).at(1), "y");
-    EXPECT_EQ(reader.next_raw().value_or("none"), "\"z\"");
+    EXPECT_EQ(reader.next_raw().value_or("none"), "a,b");
     EXPECT_FALSE(reader.next_raw());
+    EXPECT_EQ(reader.stop(), ReadStop::read_error);
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.offset(), 5u);
 }
 
 TEST(csv_reader, paypal_line_fills_fields_by_column_and_normalises_amounts)
@@ -143,17 +309,19 @@ TEST(csv_reader, a_short_record_never_keeps_the_previous_records_values)
     EXPECT_EQ(record.name, "");
 }
 
-TEST(read_line, cr_lf_and_lone_cr_end_lines_lone_lf_does_not)
+TEST(read_line, cr_lf_lone_cr_and_lone_lf_each_end_a_line)
 {
-    const std::string_view text = "one\r\ntwo\rthree\nstill three\r\n\r\nlast";
+    const std::string_view text = "one\r\ntwo\rthree\nfour\n\rfive\r\n\r\nlast";
     std::size_t position = 0;
-    for (const std::string_view line : { "one", "two", "three\nstill three", "", "last" })
+    for (const std::string_view line : { "one", "two", "three", "four", "", "five", "", "last" })
         EXPECT_EQ(read_line(text, position), line);
     EXPECT_EQ(position, text.size());
     EXPECT_EQ(read_line(text, position), "");
-    std::size_t at_cr = 0;
-    EXPECT_EQ(read_line("a\r", at_cr), "a");
-    EXPECT_EQ(at_cr, 2u);
+    for (const std::string_view ended : { "a\r", "a\n", "a\r\n" }) {
+        std::size_t at = 0;
+        EXPECT_EQ(read_line(ended, at), "a");
+        EXPECT_EQ(at, ended.size()) << ::testing::PrintToString(ended);
+    }
 }
 
 TEST(csv_reader, block_parser_agrees_with_the_exact_parser)

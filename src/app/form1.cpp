@@ -415,6 +415,15 @@ void TForm1::showEvent(QShowEvent* event)
         if (const QScreen* desktop = screen())
             setGeometry(QStyle::alignedRect(
                 Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
+        // Said once the window is there, so the message box has it as its parent on screen.
+        if (config_error_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    show_message(config_error_message(*config_error_, settings.language_index));
+                    config_error_.reset();
+                },
+                Qt::QueuedConnection);
     }
     QMainWindow::showEvent(event);
 }
@@ -439,10 +448,13 @@ ConversionSettings TForm1::settings_in_effect()
 
 void TForm1::load_config()
 {
-    // A file that exists but cannot be read counts as none: the window opens with the defaults.
+    // A file that exists but cannot be read counts as none: the window opens with the defaults
+    // and says why once it shows.
     std::optional<ConfigLines> stored;
     if (auto read = read_config_lines(config_file_name); read.has_value())
         stored = std::move(read.value());
+    else
+        config_error_ = read.error();
     if (!stored) {
         default_settings();
     } else {
@@ -587,6 +599,8 @@ void TForm1::Button4Click()
     }
     StringGrid1->set_row(1, rows->header);
     StringGrid1->set_row(2, rows->data);
+    if (const auto problem = layout_problem(*rows, file_opener(input_file_name)))
+        show_message(problem_message(*problem, ExportReading {}, settings.language_index));
 }
 
 void TForm1::Button2Click()
@@ -606,12 +620,12 @@ void TForm1::Button2Click()
     }
     for (const Misfit misfit : outcome.misfits)
         show_message(misfit_message(misfit, texts));
-    if (!outcome.pre_test_passed)
-        return;
     if (outcome.problem) {
         show_message(problem_message(*outcome.problem, outcome.reading, language));
         return;
     }
+    if (!outcome.pre_test_passed)
+        return;
     if (!outcome.result.records_found) {
         show_message(no_records_message(texts, outcome.reading.currencies, language));
         return;

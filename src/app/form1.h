@@ -113,6 +113,8 @@ private:
     // What the chosen file was recognised as; none before a file is chosen or when it could not
     // be read.
     std::optional<ExportReading> recognition_;
+    // Why Kavrel.cfg could not be read at start, until the window has said it.
+    std::optional<IoError> config_error_;
 
     QWidget* client_ = nullptr;
 

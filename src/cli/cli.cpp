@@ -223,16 +223,19 @@ rows do not follow from the balance before them, 64 usage error.
 
     // The settings the window would have after starting with the configuration file, with the
     // command line's overrides applied as if typed into the window.
-    ConversionSettings settings_for(const Request& request)
+    ConversionSettings settings_for(const Request& request, std::vector<std::string>& notes)
     {
         const std::string path = request.config.value_or(config_file_name);
         auto lines = read_config_lines(path);
-        if (!lines)
+        if (!lines && request.config)
             throw UsageError { "cannot read the configuration file \"" + path
                 + "\": " + lines.error().reason };
         if (request.config && !*lines)
             throw UsageError { "there is no configuration file \"" + path + "\"" };
-        ConversionSettings settings = settings_after_start(*lines);
+        // ./Kavrel.cfg that cannot be read is said, as the window does, and the defaults used.
+        ConversionSettings settings = settings_after_start(lines ? *lines : std::nullopt);
+        if (!lines)
+            notes.push_back(config_error_message(lines.error(), settings.language_index));
         for (const auto& apply : request.overrides)
             apply(settings);
         settings.account_number = normalize_account_number(
@@ -436,7 +439,10 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (!request.input)
             throw UsageError { "no input file given" };
-        settings = settings_for(request);
+        std::vector<std::string> notes;
+        settings = settings_for(request, notes);
+        for (const std::string& note : notes)
+            err << note << '\n';
     } catch (const UsageError& error) {
         err << "kavrel-convert: " << error.message
             << "\nTry 'kavrel-convert --help' for more information.\n";
@@ -450,6 +456,11 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const auto rows = layout_check(input_file_name);
         if (!rows) {
             report_input_error(rows.error(), texts, err);
+            return exit_bad_input;
+        }
+        // A refused record means no export: say where, as the conversion does.
+        if (const auto problem = layout_problem(*rows, file_opener(input_file_name))) {
+            err << problem_message(*problem, ExportReading {}, settings.language_index) << '\n';
             return exit_bad_input;
         }
         print_layout(*rows, out);
@@ -487,12 +498,12 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << recognition_line(outcome.reading, language) << '\n';
     for (const Misfit misfit : outcome.misfits)
         err << misfit_message(misfit, texts) << '\n';
-    if (!outcome.pre_test_passed)
-        return exit_bad_input;
     if (outcome.problem) {
         err << problem_message(*outcome.problem, outcome.reading, language) << '\n';
         return exit_bad_input;
     }
+    if (!outcome.pre_test_passed)
+        return exit_bad_input;
     if (!outcome.result.records_found) {
         err << no_records_message(texts, outcome.reading.currencies, language) << '\n';
         return exit_no_records;

@@ -63,6 +63,10 @@ public:
     bool next(ExportRow& row, bool all = true);
     void complete(ExportRow& row);
     bool failed() const { return reader_.failed(); }
+    // Why no further row came (ReadStop::none while rows come), and where the refused record
+    // starts when one was refused.
+    ReadStop stop() const { return reader_.stop(); }
+    std::uint64_t stop_offset() const { return reader_.offset(); }
 
 private:
     void read_values(ExportRow& row, bool first_part);

@@ -9,9 +9,12 @@ std::vector<std::string> split_at_commas(std::string_view line)
     std::vector<std::string> fields;
     for (;;) {
         const std::size_t comma = line.find(',');
-        fields.emplace_back(line.substr(0, comma));
-        if (comma == std::string_view::npos)
+        // Past the most fields a header may have, the rest stays in the last piece.
+        if (comma == std::string_view::npos || fields.size() + 1 >= max_header_fields) {
+            fields.emplace_back(line);
             return fields;
+        }
+        fields.emplace_back(line.substr(0, comma));
         line.remove_prefix(comma + 1);
     }
 }
@@ -22,8 +25,16 @@ LayoutRows layout_rows(ByteSource& input)
     RecordReader reader(input);
     if (const auto header = reader.next_raw())
         rows.header = split_at_commas(*header);
-    if (const auto data = reader.next_raw())
-        rows.data = split_fields(*data);
+    if (const auto data = reader.next_raw()) {
+        // No grid and no reader needs more fields than a header may have.
+        std::string scratch;
+        for_each_field(*data, scratch, [&](std::size_t, std::string_view field) {
+            if (rows.data.size() < max_header_fields)
+                rows.data.emplace_back(field);
+        });
+    }
+    rows.stop = reader.stop();
+    rows.stop_offset = reader.offset();
     return rows;
 }
 

@@ -15,6 +15,9 @@ namespace kavrel {
 struct LayoutRows {
     std::vector<std::string> header;
     std::vector<std::string> data;
+    // too_long or too_many_fields when the reader refused a record, at stop_offset.
+    ReadStop stop = ReadStop::none;
+    std::uint64_t stop_offset = 0;
 };
 
 // Each comma ends a field; quotes and blanks stay.

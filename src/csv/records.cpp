@@ -7,7 +7,16 @@
 namespace kavrel {
 
 namespace {
-    constexpr std::size_t chunk = 1 << 20;
+    // Short inputs, as most tests and every fuzz run give, need no more than this.
+    constexpr std::size_t first_read = std::size_t(64) << 10;
+    // Long inputs are read in pieces this large once the source has filled a few smaller ones.
+    constexpr std::size_t large_read = std::size_t(1) << 20;
+    // A record within the limit ends, line end included, inside this many bytes from its start;
+    // parsing never looks further, so neither the buffer nor the field list outgrows it.
+    constexpr std::size_t record_window = max_record_bytes + 2;
+    // Kept bytes stay below record_window and a read asks for at most as much as is kept or
+    // large_read, so the buffer never needs more.
+    constexpr std::size_t max_capacity = 2 * std::max(record_window, large_read);
 }
 
 void CsvRecord::clear()
@@ -19,6 +28,7 @@ void CsvRecord::clear()
 
 RecordReader::RecordReader(ByteSource& source)
     : source_(source)
+    , read_size_(first_read)
 {
 }
 
@@ -28,11 +38,11 @@ bool RecordReader::fill()
         return false;
     const std::size_t kept = size_ - position_;
     consumed_ += position_;
-    // Read at least as much as is kept, so a record longer than a chunk is parsed again only
-    // a logarithmic number of times.
-    const std::size_t wanted = std::max(chunk, kept);
+    // Read at least as much as is kept, so a long record is parsed again only a logarithmic
+    // number of times.
+    const std::size_t wanted = std::max(read_size_, kept);
     if (kept + wanted > capacity_) {
-        const std::size_t capacity = std::max(kept + wanted, 2 * capacity_);
+        const std::size_t capacity = std::max(kept + wanted, std::min(2 * capacity_, max_capacity));
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
         if (kept > 0)
             std::memcpy(larger.get(), buffer_.get() + position_, kept);
@@ -47,23 +57,54 @@ bool RecordReader::fill()
     size_ += count;
     if (count == 0)
         exhausted_ = true;
+    else if (count == wanted && read_size_ < large_read)
+        read_size_ *= 2; // a source that fills whole reads has more to come
     return count > 0;
+}
+
+const detail::RecordFields* RecordReader::stop_at(ReadStop reason)
+{
+    stop_ = reason;
+    // Nothing is read any more: a reader that stopped early holds no memory while the caller
+    // goes on.
+    consumed_ += position_;
+    position_ = 0;
+    size_ = 0;
+    capacity_ = 0;
+    buffer_.reset();
+    fields_ = {};
+    return nullptr;
 }
 
 const detail::RecordFields* RecordReader::next_fields()
 {
+    if (stop_ != ReadStop::none)
+        return nullptr;
     for (;;) {
-        if (position_ == size_ && !fill())
-            return nullptr;
+        if (position_ == size_)
+            fill();
+        if (source_.failed())
+            return stop_at(ReadStop::read_error);
+        if (position_ == size_)
+            return stop_at(ReadStop::end);
         const char* const start = buffer_.get() + position_;
         const std::size_t available = size_ - position_;
-        std::size_t taken = detail::find_regular_fields(start, available, exhausted_, fields_);
+        const std::size_t window = std::min(available, record_window);
+        const bool at_end = exhausted_ && window == available;
+        std::size_t taken = detail::find_regular_fields(start, window, at_end, fields_);
         if (taken == detail::irregular)
-            taken = detail::find_fields(start, available, exhausted_, fields_);
+            taken = detail::find_fields(start, window, at_end, fields_);
         if (taken == detail::incomplete) {
+            if (window == record_window)
+                return stop_at(ReadStop::too_long);
             fill(); // once exhausted, the next parse takes the rest as the last record
             continue;
         }
+        if (fields_.length > max_record_bytes)
+            return stop_at(ReadStop::too_long);
+        if (first_record_ && fields_.count > max_header_fields)
+            return stop_at(ReadStop::too_many_fields);
+        first_record_ = false;
         position_ += taken;
         return &fields_;
     }
@@ -79,7 +120,13 @@ std::optional<std::string_view> RecordReader::next_raw()
 
 std::vector<std::string> split_fields(std::string_view record)
 {
+    // Counted first, so that a record of many short fields takes no spare room.
+    std::size_t count = 0;
+    std::size_t end_of_record = 0;
+    detail::parse_record(record.data(), record.size(), true, end_of_record,
+        [&](std::size_t, const detail::RawField&) { ++count; });
     std::vector<std::string> fields;
+    fields.reserve(count);
     std::string scratch;
     for_each_field(
         record, scratch, [&](std::size_t, std::string_view field) { fields.emplace_back(field); });

@@ -30,31 +30,54 @@ struct CsvRecord {
     void clear();
 };
 
+// The longest record the reader takes, without its line end. Memory follows the longest record,
+// and a PayPal export's lines stay far below this.
+inline constexpr std::size_t max_record_bytes = std::size_t(1) << 20;
+// The most fields a first record (the header) may have; PayPal headers have about 50.
+inline constexpr std::size_t max_header_fields = 1000;
+
+// Why a RecordReader hands out no further record.
+enum class ReadStop {
+    none, // records may follow
+    end, // the input is exhausted
+    too_long, // a record longer than max_record_bytes
+    too_many_fields, // a first record of more than max_header_fields fields
+    read_error, // the source failed; the record it broke off is not handed out
+};
+
 // Splits CSV input into records (RFC 4180): a doubled quote inside a quoted field is one
 // quote, a line end inside a quoted field belongs to the field, and outside quotes a record
 // ends at CR LF, a lone CR or a lone LF. An unterminated quote runs to the end of the input.
+// A record beyond the limits above stops the reader: nothing after it is read.
 class RecordReader {
 public:
     explicit RecordReader(ByteSource& source);
     // The raw bytes of the next record without its line end, valid until the next call;
-    // nullopt once the input is exhausted.
+    // nullopt once the reader stops (see stop()).
     std::optional<std::string_view> next_raw();
-    // The next record's fields, valid until the next call; nullptr once the input is exhausted.
+    // The next record's fields, valid until the next call; nullptr once the reader stops.
     const detail::RecordFields* next_fields();
     bool failed() const { return source_.failed(); }
-    // Byte offset in the input of the record the next call reads.
+    // Why the reader stopped; ReadStop::none while it hands out records.
+    ReadStop stop() const { return stop_; }
+    // Byte offset in the input of the record the next call reads; once the reader has stopped
+    // at a refused record, where that record starts.
     std::uint64_t offset() const { return consumed_ + position_; }
 
 private:
     bool fill();
+    const detail::RecordFields* stop_at(ReadStop reason);
     ByteSource& source_;
     // Not a std::string: growing one zero-fills memory that the next read overwrites anyway.
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     std::size_t position_ = 0;
+    std::size_t read_size_; // bytes asked of the source at a time, growing on long inputs
     std::uint64_t consumed_ = 0; // input bytes before buffer_[0]
     bool exhausted_ = false;
+    bool first_record_ = true;
+    ReadStop stop_ = ReadStop::none;
     detail::RecordFields fields_;
 };
 
@@ -74,7 +97,8 @@ void fill_record(
 enum class LineRead { record, empty, end };
 
 // Reads the next record into record (amounts normalised). An empty record (no characters at
-// all) clears record and gives LineRead::empty; the end of the input gives LineRead::end.
+// all) clears record and gives LineRead::empty; LineRead::end once the reader stops (the end
+// of the input, or a refused record: see RecordReader::stop()).
 LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record);
 
 } // namespace kavrel

@@ -5,6 +5,7 @@
 // whatever follows a closing quote up to the next separator is taken as it is; an unquoted field
 // runs to the next comma or line end, quotes in it being ordinary characters.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -244,11 +245,12 @@ struct RecordFields {
         data = record_data;
         count = 0;
     }
-    // Room for at least another 64 fields, so that add needs no check.
-    void reserve_block()
+    // Room for at least another 64 fields, so that add needs no check, but never much more than
+    // a record of size bytes can have (size + 1 fields): a record of commas takes no spare room.
+    void reserve_block(std::size_t size)
     {
         if (count + 64 > ends.size())
-            ends.resize(2 * count + 128);
+            ends.resize(std::min(2 * count + 128, size + 65));
     }
     void add(std::size_t end) { ends[count++] = end; }
     // Field k, 1 <= k <= count.
@@ -267,7 +269,7 @@ inline std::size_t find_fields(
     fields.clear(data);
     const std::size_t taken
         = parse_record(data, size, at_end, fields.length, [&](std::size_t, const RawField& field) {
-              fields.reserve_block();
+              fields.reserve_block(size);
               fields.add(static_cast<std::size_t>(field.raw.data() + field.raw.size() - data));
           });
     return taken;
@@ -294,7 +296,7 @@ inline std::size_t find_regular_fields(
             bytes = last_block;
         }
         const BlockMasks masks = classify(bytes);
-        fields.reserve_block();
+        fields.reserve_block(size);
         const std::uint64_t valid
             = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
         const std::uint64_t in_quotes = prefix_xor(masks.quote) ^ (inside ? ~std::uint64_t(0) : 0);
@@ -337,7 +339,7 @@ inline std::size_t find_regular_fields(
     }
     if (!at_end)
         return incomplete;
-    fields.reserve_block();
+    fields.reserve_block(size);
     fields.add(size);
     fields.length = size;
     return size;

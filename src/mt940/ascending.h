@@ -9,7 +9,8 @@ namespace kavrel {
 
 // Writes the MT940 file at path to output with its statements, and the entries inside each
 // statement, oldest first; header and closing lines keep their places. Reads the file in
-// pieces, so memory stays small whatever its size.
+// pieces and walks each statement backwards, so memory stays small whatever the size of the
+// file or of its statements.
 Status Ascending(const std::string& path, ByteSink& output);
 // The same for an open file, read from its start whatever its offset.
 Status Ascending(int descriptor, ByteSink& output);

@@ -34,7 +34,7 @@ namespace {
 
     constexpr std::size_t reported_lines = 5;
     // A day with more booked rows than this is ordered in pieces, which keeps memory bounded.
-    constexpr std::size_t max_group_rows = 1 << 16;
+    constexpr std::size_t max_group_rows = 1 << 14;
 
     const std::array<ExportValue, 4> amount_values { ExportValue::gross, ExportValue::fee,
         ExportValue::net, ExportValue::balance };
@@ -122,6 +122,21 @@ namespace {
         std::vector<CurrencyCount>& counts_;
         std::size_t last_ = 0;
     };
+
+    // A record the reader refused (too long, or a header of too many fields), as a problem.
+    std::optional<InputProblem> refused_record(const ExportRowReader& reader)
+    {
+        switch (reader.stop()) {
+        case ReadStop::too_long:
+            return InputProblem { InputProblem::Kind::record_too_long, reader.stop_offset(), {},
+                {} };
+        case ReadStop::too_many_fields:
+            return InputProblem { InputProblem::Kind::too_many_fields, reader.stop_offset(), {},
+                {} };
+        default:
+            return std::nullopt;
+        }
+    }
 
     struct Scan {
         ExportReading reading;
@@ -220,6 +235,8 @@ namespace {
         }
         if (reader.failed())
             return IoError { IoError::Kind::read, {}, error_text(EIO) };
+        if (const auto refused = refused_record(reader))
+            scan.problem = refused;
         reading.date_form = dates.form(fallback_order(reading.layout.language, dates, separator));
         reading.decimal_mark = marks.mark();
         reading.row_order = booked_order.order();
@@ -776,6 +793,13 @@ namespace {
             return outcome;
         }
         ExportRowReader reader(**source, columns);
+        // A file whose records the reader refuses is no export: its first row is not tested.
+        if (scan->problem
+            && (scan->problem->kind == InputProblem::Kind::record_too_long
+                || scan->problem->kind == InputProblem::Kind::too_many_fields)) {
+            outcome.problem = scan->problem;
+            return outcome;
+        }
 
         // The pre-test: the first data row must read with these columns.
         ExportRow row;
@@ -949,6 +973,8 @@ namespace {
                 outcome.error = IoError { IoError::Kind::read, {}, error_text(EIO) };
                 return outcome;
             }
+            if ((outcome.problem = refused_record(reader)))
+                return outcome;
             booker.finish();
             writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
             outcome.result.records_found = outcome.result.records_taken > 0;
@@ -1011,6 +1037,18 @@ ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
     if (outcome.problem)
         outcome.problem->line = line_of(outcome.problem->line);
     return outcome;
+}
+
+std::optional<InputProblem> layout_problem(const LayoutRows& rows, const SourceOpener& open)
+{
+    if (rows.stop != ReadStop::too_long && rows.stop != ReadStop::too_many_fields)
+        return std::nullopt;
+    std::uint64_t line = 0;
+    if (auto source = open())
+        line = line_numbers(**source, { rows.stop_offset }).front();
+    return InputProblem { rows.stop == ReadStop::too_long ? InputProblem::Kind::record_too_long
+                                                          : InputProblem::Kind::too_many_fields,
+        line, {}, {} };
 }
 
 ConversionOutcome convert_export_file(const std::string& input_file_name,

@@ -66,7 +66,8 @@ struct ExportReading {
 
 // A value of the file that does not read: the conversion stops and nothing is replaced.
 struct InputProblem {
-    enum class Kind { date, amount, mixed_decimal_marks };
+    // The last two stop the file before its values are read: not a PayPal export.
+    enum class Kind { date, amount, mixed_decimal_marks, record_too_long, too_many_fields };
     Kind kind = Kind::date;
     std::uint64_t line = 0; // CSV line
     std::string title; // the column's title in the header (empty when the header has none)
@@ -102,6 +103,10 @@ Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSe
 // read; it is replaced atomically.
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
     const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice);
+
+// The layout check's refused record (too long, or a header of too many fields) as a problem
+// with its line; nullopt when the rows are whole.
+std::optional<InputProblem> layout_problem(const LayoutRows& rows, const SourceOpener& open);
 
 // convert_export from one file into another; the output replaced only when all succeeded.
 ConversionOutcome convert_export_file(const std::string& input_file_name,

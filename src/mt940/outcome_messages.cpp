@@ -265,6 +265,64 @@ namespace {
 
     constexpr std::int32_t polish = 5;
 
+    // What stops a file before any value is read, and an unreadable configuration file.
+    struct LimitTexts {
+        std::string_view record_too_long; // {line}
+        std::string_view too_many_fields; // {line}
+        std::string_view config_unreadable; // {reason}
+    };
+
+    constexpr std::array<LimitTexts, language_count> limit_texts { {
+        { "Line {line}: a record longer than 1 MiB; this is not a PayPal export, nothing was "
+          "converted",
+            "Line {line}: the header has more than 1000 columns; this is not a PayPal export, "
+            "nothing was converted",
+            "Kavrel.cfg cannot be read ({reason}); the default settings are used" },
+        { "Regel {line}: een record langer dan 1 MiB; dit is geen PayPal-export, er is niets "
+          "omgezet",
+            "Regel {line}: de kopregel heeft meer dan 1000 kolommen; dit is geen PayPal-export, er "
+            "is niets omgezet",
+            "Kavrel.cfg kan niet worden gelezen ({reason}); de standaardinstellingen worden "
+            "gebruikt" },
+        { "Zeile {line}: ein Datensatz länger als 1 MiB; dies ist kein PayPal-Export, es wurde "
+          "nichts umgewandelt",
+            "Zeile {line}: die Kopfzeile hat mehr als 1000 Spalten; dies ist kein PayPal-Export, "
+            "es "
+            "wurde nichts umgewandelt",
+            "Kavrel.cfg kann nicht gelesen werden ({reason}); die Standardeinstellungen werden "
+            "verwendet" },
+        { "Ligne {line} : un enregistrement de plus de 1 Mio ; ce n'est pas un export PayPal, "
+          "rien n'a été converti",
+            "Ligne {line} : l'en-tête compte plus de 1000 colonnes ; ce n'est pas un export "
+            "PayPal, "
+            "rien n'a été converti",
+            "Kavrel.cfg ne peut pas être lu ({reason}) ; les paramètres par défaut sont utilisés" },
+        { "Wiersz {line}: rekord dłuższy niż 1 MiB; to nie jest eksport PayPal, nic nie zostało "
+          "przekonwertowane",
+            "Wiersz {line}: nagłówek ma ponad 1000 kolumn; to nie jest eksport PayPal, nic nie "
+            "zostało przekonwertowane",
+            "Nie można odczytać pliku Kavrel.cfg ({reason}); używane są ustawienia domyślne" },
+        { "Riga {line}: un record più lungo di 1 MiB; questo non è un export PayPal, non è stato "
+          "convertito nulla",
+            "Riga {line}: l'intestazione ha più di 1000 colonne; questo non è un export PayPal, "
+            "non "
+            "è stato convertito nulla",
+            "Impossibile leggere Kavrel.cfg ({reason}); vengono usate le impostazioni "
+            "predefinite" },
+        { "Línea {line}: un registro de más de 1 MiB; esto no es una exportación de PayPal, no se "
+          "ha convertido nada",
+            "Línea {line}: el encabezado tiene más de 1000 columnas; esto no es una exportación de "
+            "PayPal, no se ha convertido nada",
+            "No se puede leer Kavrel.cfg ({reason}); se usan los ajustes predeterminados" },
+    } };
+
+    const LimitTexts& limit_texts_of(std::int32_t language_index)
+    {
+        if (language_index < 1 || language_index > language_count)
+            language_index = 1;
+        return limit_texts[static_cast<std::size_t>(language_index - 1)];
+    }
+
     const OutcomeTexts& texts_of(std::int32_t language_index)
     {
         if (language_index < 1 || language_index > language_count)
@@ -421,6 +479,12 @@ std::string problem_message(
     case InputProblem::Kind::mixed_decimal_marks:
         pattern = texts.problem_mixed;
         break;
+    case InputProblem::Kind::record_too_long:
+        return fill(limit_texts_of(language_index).record_too_long,
+            { { "{line}", std::to_string(problem.line) } });
+    case InputProblem::Kind::too_many_fields:
+        return fill(limit_texts_of(language_index).too_many_fields,
+            { { "{line}", std::to_string(problem.line) } });
     }
     const std::string column = problem.title.empty()
         ? std::string()
@@ -429,6 +493,11 @@ std::string problem_message(
     const std::string text = quoted_field(problem.text);
     return fill(pattern,
         { { "{line}", line }, { "{text}", text }, { "{column}", column }, { "{form}", form } });
+}
+
+std::string config_error_message(const IoError& error, std::int32_t language_index)
+{
+    return fill(limit_texts_of(language_index).config_unreadable, { { "{reason}", error.reason } });
 }
 
 } // namespace kavrel

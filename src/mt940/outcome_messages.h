@@ -29,4 +29,7 @@ std::string no_records_message(const MessageTexts& texts,
 std::string problem_message(
     const InputProblem& problem, const ExportReading& reading, std::int32_t language_index);
 
+// A Kavrel.cfg that exists but cannot be read, with the system's reason; the defaults are used.
+std::string config_error_message(const IoError& error, std::int32_t language_index);
+
 } // namespace kavrel

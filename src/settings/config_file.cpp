@@ -4,8 +4,8 @@
 #include "io/byte_stream.h"
 #include "io/read_line.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -15,7 +15,6 @@ namespace kavrel {
 
 namespace {
 
-    constexpr char carriage_return = '\r';
     constexpr std::int32_t column_list_size = 50;
     constexpr std::int32_t two_entry_list_size = 2;
     constexpr std::int32_t designed_date_order = 0;
@@ -32,15 +31,14 @@ namespace {
         return lines;
     }
 
-    Expected<std::string> read_leading_bytes(int descriptor, const std::string& path)
+    // The whole file, or an IoError once it proves larger than max_config_bytes: the size from
+    // fstat may be wrong (a file that grows, or a system file that gives no size).
+    Expected<std::string> read_small_file(int descriptor, const std::string& path)
     {
-        // Each CR ends exactly one line, so once 20 of them are in, nothing further is ever used.
-        const auto wanted_line_ends = static_cast<std::ptrdiff_t>(ConfigLines {}.size());
-        std::ptrdiff_t line_ends = 0;
-        std::string bytes;
-        char buffer[4096];
-        while (line_ends < wanted_line_ends) {
-            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        std::string bytes(max_config_bytes + 1, '\0');
+        std::size_t size = 0;
+        while (size < bytes.size()) {
+            const ssize_t count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
             if (count == 0)
                 break;
             if (count < 0) {
@@ -48,9 +46,11 @@ namespace {
                     continue;
                 return IoError { IoError::Kind::read, path, error_text(errno) };
             }
-            line_ends += std::count(buffer, buffer + count, carriage_return);
-            bytes.append(buffer, static_cast<std::size_t>(count));
+            size += static_cast<std::size_t>(count);
         }
+        if (size > max_config_bytes)
+            return IoError { IoError::Kind::open_input, path, error_text(EFBIG) };
+        bytes.resize(size);
         return bytes;
     }
 
@@ -86,11 +86,20 @@ Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path)
         return IoError { IoError::Kind::open_input, path, error_text(errno) };
     }
     struct stat status { };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    int refusal = 0;
+    if (::fstat(descriptor, &status) != 0)
+        refusal = errno;
+    else if (S_ISDIR(status.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(status.st_mode))
+        refusal = EINVAL;
+    else if (static_cast<std::uint64_t>(status.st_size) > max_config_bytes)
+        refusal = EFBIG;
+    if (refusal != 0) {
         ::close(descriptor);
-        return std::optional<ConfigLines> {};
+        return IoError { IoError::Kind::open_input, path, error_text(refusal) };
     }
-    Expected<std::string> bytes = read_leading_bytes(descriptor, path);
+    Expected<std::string> bytes = read_small_file(descriptor, path);
     ::close(descriptor);
     if (!bytes)
         return bytes.error();

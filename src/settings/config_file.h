@@ -4,6 +4,7 @@
 #include "settings/conversion_settings.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,15 @@ inline constexpr const char* config_file_name = "Kavrel.cfg";
 // The 20 lines of the configuration file, without their line ends.
 using ConfigLines = std::array<std::string, 20>;
 
-// Reads the first 20 lines of a configuration file with the line rule of read_line (CR LF or a
-// lone CR ends a line, a lone LF does not); missing lines are empty. nullopt when path is not
-// an existing regular file; an IoError when it exists but cannot be read.
+// The largest configuration file that is read; the window writes a few hundred bytes.
+inline constexpr std::size_t max_config_bytes = std::size_t(64) << 10;
+
+// Reads the first 20 lines of a configuration file with the line rule of read_line (CR LF, a
+// lone CR or a lone LF ends a line); missing lines are empty. nullopt when nothing is at path.
+// An IoError (kind open_input, or read when reading fails) when something is there that cannot
+// be read as a file, with the system's reason: a folder ("Is a directory"), a pipe or device
+// ("Invalid argument"), a file without read permission, or a file larger than max_config_bytes
+// ("File too large").
 Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path);
 
 // The 20 lines as the window writes them at close, from settings already taken from the controls.

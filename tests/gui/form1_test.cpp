@@ -231,6 +231,7 @@ private slots:
     void closing_writes_the_settings_by_either_way();
     void restart_in_french_structured();
     void stored_values_outside_the_lists();
+    void unreadable_configuration_is_said_once_shown();
     void start_matches_the_library_model_data();
     void start_matches_the_library_model();
     void every_language_from_the_menu_data();
@@ -371,6 +372,21 @@ void Form1Test::restart_in_french_structured()
     QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Mensuel"));
     QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("NL91ABNA0417164300"));
     QCOMPARE(window.message_texts_in_use().help_url, site + "/help/fr/");
+}
+
+void Form1Test::unreadable_configuration_is_said_once_shown()
+{
+    const Workplace place;
+    std::filesystem::create_directory(place.folder.file(config_file_name));
+    RecordingServices services;
+    TForm1 window(services, site);
+    QVERIFY(services.messages.isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(services.messages,
+        QStringList { QStringLiteral(
+            "Kavrel.cfg cannot be read (Is a directory); the default settings are used") });
+    QCOMPARE(box(window, "ComboBox8")->currentText(), QStringLiteral("36"));
 }
 
 void Form1Test::stored_values_outside_the_lists()
