@@ -344,10 +344,14 @@ TEST_F(cli, files_that_are_no_export_and_an_unreadable_configuration)
     EXPECT_EQ(too_wide.status, 2);
     EXPECT_NE(too_wide.err.find("Line 1: the header has more than 1000 columns"), std::string::npos)
         << too_wide.err;
-    const CliRun layout = run({ "--layout", long_record });
+    // The layout check reads two records: a refused one among them is said too.
+    const CliRun layout = run({ "--layout",
+        folder_.write("long_first.csv",
+            kavrel::testing::export_header + "\r\n\"" + std::string(2 << 20, 'x') + "\"\r\n") });
     EXPECT_EQ(layout.status, 2);
-    EXPECT_NE(layout.err.find("Line 3: a record longer than 1 MiB"), std::string::npos)
+    EXPECT_NE(layout.err.find("Line 2: a record longer than 1 MiB"), std::string::npos)
         << layout.err;
+    EXPECT_EQ(run({ "--layout", long_record }).status, 0);
 
     // ./Kavrel.cfg that is a folder: said on stderr, then the defaults convert.
     std::filesystem::create_directory(folder_.file("Kavrel.cfg"));
