@@ -40,7 +40,11 @@ bool RecordReader::fill()
     consumed_ += position_;
     // Read at least as much as is kept, so a long record is parsed again only a logarithmic
     // number of times.
-    const std::size_t wanted = std::max(read_size_, kept);
+    std::size_t wanted = std::max(read_size_, kept);
+    // While the kept part is small, read what fits rather than grow: a larger buffer is only
+    // needed for longer records or a source that fills whole reads.
+    if (read_size_ <= capacity_ && capacity_ > 2 * kept)
+        wanted = std::min(wanted, capacity_ - kept);
     if (kept + wanted > capacity_) {
         const std::size_t capacity = std::max(kept + wanted, std::min(2 * capacity_, max_capacity));
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
