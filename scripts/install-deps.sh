@@ -3,7 +3,16 @@
 # with the argument fuzz, also those of fuzz/run.sh.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev aqbanking-tools python3 xvfb xauth time)
+packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
+  aqbanking-tools python3 xvfb xauth time clang-format
+  # the MT940 readers the tests try: npm packages and skroogeconvert
+  nodejs skrooge
+  # the Debian package and its checks
+  dpkg-dev fakeroot file desktop-file-utils appstream man-db
+  # the Windows build of the core, run under wine
+  g++-mingw-w64-x86-64-posix wine wine64
+  # bench/run.sh profiles the slowest run
+  linux-perf)
 # fuzz/run.sh asks for more: clang with its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer (in llvm) for source lines in the sanitizers' reports.
 if [ "${1:-}" = fuzz ]; then
@@ -16,6 +25,10 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+# Debian's nodejs comes without npm; NodeSource's brings its own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
