@@ -120,6 +120,33 @@ TEST_F(cli, output_that_cannot_be_written)
     EXPECT_EQ(read_file(csv_named_txt), data_file("worked_example.csv"));
 }
 
+// The standard dialect by hand: no first line, and each :61: value date YYMMDD followed by MMDD.
+std::string standard_dialect(const std::string& designed)
+{
+    std::string standard;
+    std::istringstream lines(designed.substr(designed.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(":61:"))
+            line.insert(10, line.substr(6, 4));
+        standard += line + '\n';
+    }
+    return standard;
+}
+
+TEST_F(cli, the_standard_dialect_drops_the_first_line_and_adds_entry_dates)
+{
+    for (const std::string order : { "ascending", "descending" }) {
+        const CliRun result = run({ "--invoice-prefix", "INVOICE", "--order", order, "--dialect",
+            "standard", "-o", "out.txt", input_ });
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(read_file(folder_.file("out.txt")),
+            standard_dialect(data_file("worked_example_" + order + ".txt")))
+            << order;
+    }
+    EXPECT_EQ(run({ "--dialect", "designed", input_ }).status, 0);
+    EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_ascending.txt"));
+}
+
 TEST_F(cli, usage_errors)
 {
     const std::vector<std::string> cases[] = {
@@ -128,6 +155,7 @@ TEST_F(cli, usage_errors)
         { "-o" },
         { "--period", "weekly", input_ },
         { "--format", "xml", input_ },
+        { "--dialect", "swift", input_ },
         { "--language", "8", input_ },
         { "--col-date", "first", input_ },
         { input_, input_ },

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <pwd.h>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -88,7 +89,7 @@ namespace {
 
         const ConfigLines expected { "21", "22", "23", "24", "25", "26", "27", "NL91ABNA0417164300",
             "-1", "7", "28", "29", "30", "0", "Rechnung Nr.", "NTRF", "NMSC",
-            "/home/anna/PayPal Aktivit\xC3\xA4t.csv", "3", "-1" };
+            "/home/anna/PayPal Aktivit\xC3\xA4t.csv", "3", "-1", "" };
         EXPECT_EQ(config_lines(settings), expected);
     }
 
@@ -108,6 +109,7 @@ namespace {
         settings.sepa_code_debit = "NDDT\xC5\x82";
         settings.invoice_prefix = "Faktura nr ";
         settings.language_index = 5;
+        settings.mt940_dialect = dialect_standard;
         settings.last_csv_path = "/home/anna/\xC5\x9B"
                                  "cie\xC5\xBCka/Pobierz.CSV";
 
@@ -123,6 +125,33 @@ namespace {
         settings.account_number = "PL61 1090 1014 0000 0712 1981 ";
         EXPECT_EQ(config_lines(restarted), config_lines(settings));
         EXPECT_EQ(restarted.currency_code, "PLN");
+        EXPECT_EQ(restarted.mt940_dialect, dialect_standard);
+    }
+
+    // The dialect line follows the 20 of older files, which must read as before.
+    TEST(config, the_dialect_line_is_standard_only_when_it_says_1)
+    {
+        const std::pair<std::string, std::int32_t> cases[] = {
+            { "1", dialect_standard },
+            { "0", dialect_designed },
+            { "", dialect_designed },
+            { "2", dialect_designed },
+            { "-1", dialect_designed },
+            { "standard", dialect_designed },
+        };
+        for (const auto& [text, dialect] : cases)
+            EXPECT_EQ(settings_after_start(lines_with(21, text)).mt940_dialect, dialect) << text;
+
+        std::string twenty;
+        for (const std::string& line : first_start_lines() | std::views::take(20))
+            twenty += line + "\r\n";
+        const TempDir folder;
+        const auto lines = read_bytes(folder, twenty);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(settings_after_start(lines).mt940_dialect, dialect_designed);
+        ConversionSettings standard = settings_after_start(std::nullopt);
+        standard.mt940_dialect = dialect_standard;
+        EXPECT_EQ(config_text(config_lines(standard)), twenty + "1\r\n");
     }
 
     struct LineCase {

@@ -71,8 +71,13 @@ TEST(statement_lines, fee_entry_texts_for_period_and_format)
     EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(3, "")),
         ":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03");
 
-    EXPECT_EQ(fee_record_line("31-03-2023", 0, "NDDT092"), ":61:230331C000000000000,00NDDT092");
-    EXPECT_EQ(fee_record_line("31-03-2023", -250, "NDDT092"), ":61:230331D000000000002,50NDDT092");
+    EXPECT_EQ(
+        fee_record_line("31-03-2023", 0, "NDDT092", settings), ":61:230331C000000000000,00NDDT092");
+    EXPECT_EQ(fee_record_line("31-03-2023", -250, "NDDT092", settings),
+        ":61:230331D000000000002,50NDDT092");
+    settings.mt940_dialect = dialect_standard;
+    EXPECT_EQ(fee_record_line("31-03-2023", -250, "NDDT092", settings),
+        ":61:2303310331D000000000002,50NDDT092");
 }
 
 TEST(statement_lines, balance_and_header_lines)

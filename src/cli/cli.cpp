@@ -41,6 +41,10 @@ exists, else the default settings; the options below override them.
                             MT940 variant of the :86: lines
   --order ascending|descending
                             date order of the statements and entries
+  --dialect designed|standard
+                            designed: a :940: first line and no entry date in :61: lines;
+                            standard: no :940: line and the entry date in every :61: line,
+                            for readers that refuse the first or misread credits
   --language 1..7           language of the messages and fee texts: 1 English,
                             2 Nederlands, 3 Deutsch, 4 Francais, 5 Polski, 6 Italiano, 7 Espanol
   --account TEXT            account number (kept as the chosen format requires)
@@ -154,9 +158,9 @@ rows do not follow from the balance before them, 64 usage error.
                 continue;
             }
             const bool known = arg == "-o" || arg == "--config" || arg == "--currency"
-                || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--language"
-                || arg == "--account" || arg == "--columns" || column_options.count(arg)
-                || text_options.count(arg);
+                || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--dialect"
+                || arg == "--language" || arg == "--account" || arg == "--columns"
+                || column_options.count(arg) || text_options.count(arg);
             if (!known)
                 throw UsageError { "unknown option " + arg };
             if (i + 1 >= args.size())
@@ -196,6 +200,12 @@ rows do not follow from the balance before them, 64 usage error.
                 const std::int32_t order = choice(arg, value, "ascending", "descending");
                 request.overrides.push_back(
                     [order](ConversionSettings& s) { s.date_order = order; });
+            } else if (arg == "--dialect") {
+                const std::int32_t dialect = choice(arg, value, "designed", "standard") == 0
+                    ? dialect_designed
+                    : dialect_standard;
+                request.overrides.push_back(
+                    [dialect](ConversionSettings& s) { s.mt940_dialect = dialect; });
             } else if (arg == "--language") {
                 const auto language = whole_number(value);
                 if (!language || *language < 1 || *language > language_count)

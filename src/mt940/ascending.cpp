@@ -10,6 +10,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "io/windows_files.h"
+#include <climits>
+#include <io.h>
+#endif
 
 namespace kavrel {
 
@@ -21,6 +26,26 @@ namespace {
     constexpr std::uint64_t no_offset = static_cast<std::uint64_t>(-1);
     // How far one search for a line end looks at a time.
     constexpr std::size_t search_step = 4096;
+
+#ifdef _WIN32
+    // The C runtime of Windows has neither of these two.
+    const void* memrchr(const void* bytes, int value, std::size_t size)
+    {
+        const auto* first = static_cast<const unsigned char*>(bytes);
+        for (std::size_t at = size; at > 0; --at)
+            if (first[at - 1] == static_cast<unsigned char>(value))
+                return first + at - 1;
+        return nullptr;
+    }
+
+    ssize_t pread(int descriptor, char* destination, std::size_t size, off_t offset)
+    {
+        if (_lseeki64(descriptor, offset, SEEK_SET) < 0)
+            return -1;
+        return _read(
+            descriptor, destination, static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX)));
+    }
+#endif
 
     // Reads a file at any offset through one cached window, so that walking a statement
     // backwards costs one read per window rather than one per line.
@@ -217,7 +242,7 @@ namespace {
         out.append("\r\n");
     }
 
-    Status order_ascending(FileWindow& file, ByteSink& output)
+    Status order_ascending(FileWindow& file, ByteSink& output, bool without_first_line)
     {
         BufferedWriter out(output);
         const std::uint64_t last_start
@@ -235,7 +260,8 @@ namespace {
         // before the file's last line. Blocks are written last first: lines c .. c + 3 as they
         // are, the entry pairs from end - 2 down to c + 4 (each still :61: before :86:), then
         // line end. The blocks are found walking backwards, so only offsets are kept.
-        out.line(first_line);
+        if (!without_first_line)
+            out.line(first_line);
         std::uint64_t search_from = last_start; // the line where the search for c begins
         std::uint64_t after_end = last_start; // where line end + 1 starts
         bool last_block = true;
@@ -282,7 +308,11 @@ namespace {
 
 Status Ascending(const std::string& path, ByteSink& output)
 {
+#ifdef _WIN32
+    const int descriptor = open_for_reading(path);
+#else
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     if (descriptor < 0)
         return IoError { IoError::Kind::read, path, error_text(errno) };
     struct stat status { };
@@ -297,13 +327,13 @@ Status Ascending(const std::string& path, ByteSink& output)
     return result;
 }
 
-Status Ascending(int descriptor, ByteSink& output)
+Status Ascending(int descriptor, ByteSink& output, bool without_first_line)
 {
     struct stat status { };
     if (fstat(descriptor, &status) != 0)
         return IoError { IoError::Kind::read, {}, error_text(errno) };
     FileWindow file(descriptor, static_cast<std::uint64_t>(status.st_size));
-    Status result = order_ascending(file, output);
+    Status result = order_ascending(file, output, without_first_line);
     if (result && file.failed())
         return IoError { IoError::Kind::read, {}, error_text(EIO) };
     return result;
@@ -312,7 +342,11 @@ Status Ascending(int descriptor, ByteSink& output)
 Status Ascending(const std::string& path)
 {
     struct stat status { };
+#ifdef _WIN32
+    if (_wstat64(wide_path(path).c_str(), &status) != 0)
+#else
     if (stat(path.c_str(), &status) != 0)
+#endif
         return Done {}; // nothing to order
     auto output = AtomicFile::create(path, AtomicFile::Durability::rebuildable);
     if (!output)

@@ -393,7 +393,7 @@ namespace {
             // The statement adds up by construction; a broken balance chain is reported apart.
             write(opening_balance_line(closing_ - net_total_, opening_date, settings_));
             const auto fee_entry = [&] {
-                write(fee_record_line(newest_date_, fee_total_, type_code_));
+                write(fee_record_line(newest_date_, fee_total_, type_code_, settings_));
                 write(fee_info_line(key_text, newest_date_, settings_, texts_));
             };
             if (!newest_first_)
@@ -866,6 +866,7 @@ namespace {
         };
         std::optional<FileSink> natural_sink;
         ByteSink* sink = &output;
+        const bool designed_first_line = settings.mt940_dialect != dialect_standard;
         if (newest_first != wanted_newest_first) {
             natural = std::tmpfile();
             if (!natural) {
@@ -884,7 +885,10 @@ namespace {
         };
         {
             BufferedWriter out(*sink);
-            out.line(first_line);
+            // The rewrite for the other order needs the first line to find the first statement;
+            // it leaves the line out again.
+            if (designed_first_line || natural)
+                out.line(first_line);
             StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text));
             Booker booker(writer, newest_first, balances, scan->booked_total);
             CurrencyCounter count_currency(reading.currencies);
@@ -953,6 +957,7 @@ namespace {
                 std::size_t start = text.size();
                 text += ":61:";
                 append_mt940_date(text, booked.date);
+                append_entry_date(text, settings);
                 text += booked.debit ? 'D' : 'C';
                 append_amount(text, booked.gross);
                 text += booked.debit ? settings.sepa_code_debit : settings.sepa_code_credit;
@@ -1000,8 +1005,10 @@ namespace {
             if (!outcome.result.records_found) {
                 // Nothing to reorder: the file holds only its first line.
                 BufferedWriter out(output);
-                out.line(first_line);
-            } else if (auto ordered = Ascending(fileno(natural), output); !ordered) {
+                if (designed_first_line)
+                    out.line(first_line);
+            } else if (auto ordered = Ascending(fileno(natural), output, !designed_first_line);
+                       !ordered) {
                 outcome.error = ordered.error();
                 return outcome;
             }

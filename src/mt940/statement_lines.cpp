@@ -1,5 +1,6 @@
 #include "mt940/statement_lines.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -74,6 +75,15 @@ void append_mt940_date(std::string& out, std::string_view date)
     out += characters(date, 1, 2);
 }
 
+void append_entry_date(std::string& out, const ConversionSettings& settings)
+{
+    if (settings.mt940_dialect != dialect_standard || out.size() < 4)
+        return;
+    const std::array<char, 4> month_day { out[out.size() - 4], out[out.size() - 3],
+        out[out.size() - 2], out[out.size() - 1] };
+    out.append(month_day.data(), month_day.size());
+}
+
 std::string mt940_date(std::string_view date)
 {
     std::string result;
@@ -117,6 +127,7 @@ void append_record_line(std::string& out, const CsvRecord& record,
     type_code = debit ? settings.sepa_code_debit : settings.sepa_code_credit;
     out += ":61:";
     append_mt940_date(out, record.date);
+    append_entry_date(out, settings);
     out += debit ? 'D' : 'C';
     append_amount(out, amount_value(record.gross).cents);
     out += type_code;
@@ -199,10 +210,11 @@ std::string info_line(const CsvRecord& record, const ConversionSettings& setting
     return line;
 }
 
-std::string fee_record_line(
-    std::string_view statement_date, Cents fee_total, std::string_view type_code)
+std::string fee_record_line(std::string_view statement_date, Cents fee_total,
+    std::string_view type_code, const ConversionSettings& settings)
 {
     std::string line = ":61:" + mt940_date(statement_date);
+    append_entry_date(line, settings);
     line += dc_mark(fee_total);
     line += Leadingzeros_real_string(fee_total);
     line += type_code;

@@ -40,8 +40,8 @@ std::string record_line(
 // The :86: line of a record, structured for format 0 and unstructured for any other format.
 std::string info_line(const CsvRecord& record, const ConversionSettings& settings);
 
-std::string fee_record_line(
-    std::string_view statement_date, Cents fee_total, std::string_view type_code);
+std::string fee_record_line(std::string_view statement_date, Cents fee_total,
+    std::string_view type_code, const ConversionSettings& settings);
 std::string fee_info_line(std::string_view statement_key, std::string_view statement_date,
     const ConversionSettings& settings, const MessageTexts& texts);
 
@@ -51,6 +51,9 @@ std::string mt940_text(std::string_view text);
 // The same pieces appended to a buffer, for the conversion's hot path.
 void append_amount(std::string& out, Cents value);
 void append_mt940_date(std::string& out, std::string_view date);
+// After the YYMMDD value date that ends out: its MMDD again as the entry date, in the standard
+// dialect only.
+void append_entry_date(std::string& out, const ConversionSettings& settings);
 // type_code receives the SEPA code the line chose (a view of the settings' text).
 void append_record_line(std::string& out, const CsvRecord& record,
     const ConversionSettings& settings, std::string_view& type_code);

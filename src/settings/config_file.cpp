@@ -10,6 +10,10 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "io/windows_files.h"
+#include <io.h>
+#endif
 
 namespace kavrel {
 
@@ -38,7 +42,12 @@ namespace {
         std::string bytes(max_config_bytes + 1, '\0');
         std::size_t size = 0;
         while (size < bytes.size()) {
+#ifdef _WIN32
+            const int count = _read(
+                descriptor, bytes.data() + size, static_cast<unsigned int>(bytes.size() - size));
+#else
             const ssize_t count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
+#endif
             if (count == 0)
                 break;
             if (count < 0) {
@@ -78,8 +87,12 @@ namespace {
 
 Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path)
 {
+#ifdef _WIN32
+    const int descriptor = open_for_reading(path);
+#else
     // Non-blocking, so that a pipe in the file's place cannot hang the start; it is refused below.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+#endif
     if (descriptor < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return std::optional<ConfigLines> {};
@@ -130,14 +143,18 @@ ConfigLines config_lines(const ConversionSettings& settings)
         settings.last_csv_path,
         number(settings.language_index),
         number(settings.date_order),
+        // Left empty, and so unwritten, for the designed dialect: the file stays as designed.
+        settings.mt940_dialect == dialect_designed ? std::string() : number(settings.mt940_dialect),
     };
 }
 
 std::string config_text(const ConfigLines& lines)
 {
     std::string text;
-    for (const std::string& line : lines) {
-        text += line;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (index >= designed_line_count && lines[index].empty())
+            break;
+        text += lines[index];
         text += "\r\n";
     }
     return text;
@@ -192,6 +209,8 @@ ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
     settings.sepa_code_credit = line[15];
     settings.sepa_code_debit = line[16];
     settings.last_csv_path = line[17];
+    settings.mt940_dialect
+        = whole_number(line[20]) == dialect_standard ? dialect_standard : dialect_designed;
     return settings;
 }
 

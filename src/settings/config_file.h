@@ -12,13 +12,15 @@ namespace kavrel {
 
 inline constexpr const char* config_file_name = "Kavrel.cfg";
 
-// The 20 lines of the configuration file, without their line ends.
-using ConfigLines = std::array<std::string, 20>;
+// The lines of the configuration file, without their line ends: the 20 of the window's design,
+// then the MT940 dialect, which a file written before it existed lacks (read as designed).
+using ConfigLines = std::array<std::string, 21>;
+inline constexpr std::size_t designed_line_count = 20;
 
 // The largest configuration file that is read; the window writes a few hundred bytes.
 inline constexpr std::size_t max_config_bytes = std::size_t(64) << 10;
 
-// Reads the first 20 lines of a configuration file with the line rule of read_line (CR LF, a
+// Reads the first 21 lines of a configuration file with the line rule of read_line (CR LF, a
 // lone CR or a lone LF ends a line); missing lines are empty. nullopt when nothing is at path.
 // An IoError (kind open_input, or read when reading fails) when something is there that cannot
 // be read as a file, with the system's reason: a folder ("Is a directory"), a pipe or device
@@ -26,10 +28,11 @@ inline constexpr std::size_t max_config_bytes = std::size_t(64) << 10;
 // ("File too large").
 Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path);
 
-// The 20 lines as the window writes them at close, from settings already taken from the controls.
+// The lines as the window writes them at close, from settings already taken from the controls.
 ConfigLines config_lines(const ConversionSettings& settings);
 
-// The bytes of the file: each line followed by CR LF.
+// The bytes of the file: each line followed by CR LF; the lines after the designed 20 only
+// up to the first empty one.
 std::string config_text(const ConfigLines& lines);
 
 // Replaces the configuration file at path atomically.

@@ -81,6 +81,7 @@ void reset_to_defaults(ConversionSettings& settings)
     settings.sepa_code_credit = "NDDT092";
     settings.sepa_code_debit = "NDDT005";
     settings.invoice_prefix = "Factuur nr.";
+    settings.mt940_dialect = dialect_designed;
 }
 
 } // namespace kavrel

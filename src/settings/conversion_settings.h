@@ -32,6 +32,7 @@ struct ConversionSettings {
     std::string invoice_prefix;
     std::int32_t language_index = 1; // 1 English ... 7 Español
     std::string last_csv_path;
+    std::int32_t mt940_dialect = 0; // dialect_designed or dialect_standard
 };
 
 inline constexpr std::array<std::string_view, 17> currency_list { "AUD", "CAD", "CHF", "DKK", "EUR",
@@ -40,6 +41,11 @@ inline constexpr std::int32_t default_currency_index = 4;
 
 inline constexpr std::int32_t format_structured = 0;
 inline constexpr std::int32_t format_unstructured = 1;
+
+// The designed files start with a :940: line and give no entry date in :61: lines. Many readers
+// refuse the first or misread the sign without the second; the standard dialect has neither fault.
+inline constexpr std::int32_t dialect_designed = 0;
+inline constexpr std::int32_t dialect_standard = 1;
 
 // Column numbers as the window's column boxes hold them when designed (and as the defaults set
 // them), in the order col_date, col_name, col_currency, col_gross, col_fee, col_invoice,
