@@ -5,13 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
+# The npm MT940 readers of tests/readers, at the versions of its lockfile.
+npm ci --prefix tests/readers --no-audit --no-fund
 
 scripts/build.sh build
 scripts/build.sh build-sanitize -DSANITIZE=ON -DKAVREL_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
 
 status=0
 echo "== Sanitized core tests and fuzz replays"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E mt940_import_aqbanking || status=1
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E 'mt940_import_aqbanking|mt940_readers' || status=1
 echo "== All tests"
 ctest --test-dir build --output-on-failure -j2 || status=1
 exit $status

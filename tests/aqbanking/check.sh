@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Converts the exports in data/ with kavrel-convert and has AqBanking's SWIFT importer read the
-# results: a bookkeeping program must see every entry, amount, purpose and closing balance we meant.
+# Converts the exports in data/ (and the worked example, in both dialects) with kavrel-convert
+# and has AqBanking's SWIFT importer read the results: a bookkeeping program must see every entry,
+# amount, purpose and closing balance we meant.
 # The expected lists below were worked out by hand from the exports.
 # Usage: check.sh PATH/TO/kavrel-convert
 set -euo pipefail
 
 convert=$(realpath "${1:?usage: check.sh PATH/TO/kavrel-convert}")
 data=$(cd "$(dirname "$0")/data" && pwd)
+worked_example=$(cd "$(dirname "$0")/../data" && pwd)/worked_example.csv
 
 if ! command -v aqbanking-cli >/dev/null; then
     echo "aqbanking-cli not found: install the Debian package aqbanking-tools" >&2
@@ -54,18 +56,21 @@ balances() {
 }
 
 # check NAME FIXTURE ORDER EXPECTED_TRANSACTIONS EXPECTED_BALANCES ACCOUNT -- CONVERTER OPTIONS
+# FIXTURE is a file in data/ or a full path.
 # The expectations are in descending order, the order of the export; for ascending order the
 # converter reverses the statements and the entries inside each, which reverses both lists whole.
 check() {
     local name=$1 fixture=$2 order=$3 expected_transactions=$4 expected_balances=$5 account=$6
     shift 7
     local mt940="$work/$name.txt" context="$work/$name.ctx" failures_before=$failures
+    local input=$data/$fixture
+    [[ $fixture == /* ]] && input=$fixture
     if [ "$order" = ascending ]; then
         expected_transactions=$(tac <<<"$expected_transactions")
         expected_balances=$(tac <<<"$expected_balances")
     fi
     local status=0
-    "$convert" --order "$order" "$@" -o "$mt940" "$data/$fixture" >"$work/$name.out" 2>&1 || status=$?
+    "$convert" --order "$order" "$@" -o "$mt940" "$input" >"$work/$name.out" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         fail "$name: kavrel-convert exited with $status: $(cat "$work/$name.out")"
         return
@@ -213,6 +218,17 @@ activity_usd='18.03.2024|25.00|INVOICE 3003    Dana Whitfield|DDT|092
 activity_usd_balances='18.03.2024|71.44|USD
 27.02.2024|47.61|USD'
 
+# worked_example.csv with the default settings: Carol's 2.50 in February on a balance of 0.00,
+# Bob's 100.00 with a fee of 2.50 and Alice's payment of 10.00 in March. The standard dialect
+# adds the entry date to every :61: line and drops the :940: line: AqBanking must find the same.
+worked_example_transactions='31.03.2023|-10.00|INVOICE 1001    Alice|DDT|005
+15.03.2023|100.00|INVOICE 1002    Bob|DDT|092
+31.03.2023|-2.50|Paypal fee month 03 Paypal|DDT|092
+28.02.2023|2.50|INVOICE 1003    Carol|DDT|092
+28.02.2023|0.00|Paypal fee month 02 Paypal|DDT|092'
+worked_example_balances='31.03.2023|90.00|EUR
+28.02.2023|2.50|EUR'
+
 # same_statements NAME TWIN ORDER -- OPTIONS: the export's rows in the other order must give the
 # very bytes that check NAME wrote.
 same_statements() {
@@ -251,6 +267,10 @@ for order in descending ascending; do
         $unstructured_account -- --period monthly --currency USD "${unstructured[@]}"
     same_statements "activity-usd-$order" activity_newest_first.csv $order \
         -- --period monthly --currency USD "${unstructured[@]}"
+    for dialect in designed standard; do
+        check "worked-example-$dialect-$order" "$worked_example" $order "$worked_example_transactions" \
+            "$worked_example_balances" 0123456789 -- --invoice-prefix INVOICE --dialect $dialect
+    done
 done
 
 if [ "$failures" -ne 0 ]; then
