@@ -8,7 +8,8 @@ scripts/install-deps.sh
 # The npm MT940 readers of tests/readers, at the versions of its lockfile.
 npm ci --prefix tests/readers --no-audit --no-fund
 
-scripts/build.sh build
+# Installed under /usr, as the Debian package of tests/package must be.
+scripts/build.sh build -DCMAKE_INSTALL_PREFIX=/usr
 scripts/build.sh build-sanitize -DSANITIZE=ON -DKAVREL_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
 
 status=0
