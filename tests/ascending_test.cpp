@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <vector>
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using namespace kavrel;
 using kavrel::testing::read_file;
@@ -150,6 +152,9 @@ TEST(ascending, large_files_reverse_across_read_windows)
 
 TEST(ascending, any_file_is_rewritten_as_by_the_rule_on_whole_lines)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "memfd_create is Linux";
+#else
     // Well-formed and broken blocks alike: short blocks, odd pair counts, lone LFs inside lines,
     // lone CRs, a :20: line first or last, no line end at the end, empty lines.
     const std::array<std::string, 12> kinds { ":20:A", ":25:1", ":28C:00001/00",
@@ -174,6 +179,7 @@ TEST(ascending, any_file_is_rewritten_as_by_the_rule_on_whole_lines)
         ASSERT_EQ(rewritten.text, ascending_model(mt940)) << ::testing::PrintToString(mt940);
     }
     close(file);
+#endif
 }
 
 TEST(ascending, long_lines_and_blocks_across_read_windows_follow_the_rule)

@@ -143,7 +143,7 @@ TEST_F(cli, the_standard_dialect_drops_the_first_line_and_adds_entry_dates)
             standard_dialect(data_file("worked_example_" + order + ".txt")))
             << order;
     }
-    EXPECT_EQ(run({ "--dialect", "designed", input_ }).status, 0);
+    EXPECT_EQ(run({ "--invoice-prefix", "INVOICE", "--dialect", "designed", input_ }).status, 0);
     EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_ascending.txt"));
 }
 

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <grp.h>
-#include <pwd.h>
 #include <ranges>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace kavrel {
 namespace {
@@ -205,6 +207,9 @@ namespace {
 
     TEST(config, what_cannot_be_read_as_a_file_is_an_error)
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "FIFOs, /dev/null and truncate are POSIX";
+#else
         const TempDir folder;
         std::filesystem::create_directory(folder.file("folder.cfg"));
         // Nothing writes into the pipe: reading it would hang the start.
@@ -232,10 +237,14 @@ namespace {
         const auto lines = read_bytes(folder, "1\n" + largest);
         ASSERT_TRUE(lines);
         EXPECT_EQ(lines->at(1), largest);
+#endif
     }
 
     TEST(config, a_file_that_cannot_be_opened_is_an_error)
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "a loop of symbolic links is POSIX";
+#else
         const TempDir folder;
         const std::string path = folder.file(config_file_name);
         std::filesystem::create_symlink(config_file_name, path);
@@ -244,10 +253,14 @@ namespace {
         EXPECT_EQ(lines.error().kind, IoError::Kind::open_input);
         EXPECT_EQ(lines.error().path, path);
         EXPECT_EQ(lines.error().reason, "Too many levels of symbolic links");
+#endif
     }
 
     TEST(config, an_unreadable_file_is_an_error)
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "fork and switching to the user nobody are POSIX";
+#else
         const TempDir folder;
         const std::string path = folder.write(config_file_name, first_start_bytes);
         std::filesystem::permissions(path, std::filesystem::perms::none);
@@ -287,6 +300,7 @@ namespace {
         EXPECT_EQ(answer,
             std::to_string(static_cast<int>(IoError::Kind::open_input)) + ":" + path
                 + ":Permission denied");
+#endif
     }
 
     TEST(config, box_takes_a_stored_position_only_inside_its_list)

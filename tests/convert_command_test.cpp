@@ -123,14 +123,19 @@ TEST(atomic_file, an_uncommitted_file_leaves_the_target_as_it_was)
     EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
 
     namespace fs = std::filesystem;
+#ifndef _WIN32
+    // Windows keeps no mode bits: there fs::permissions sets or clears read-only alone.
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     auto file = AtomicFile::create(target, AtomicFile::Durability::rebuildable);
     ASSERT_TRUE(file);
     (*file)->write("new\r\n");
     ASSERT_TRUE((*file)->commit());
     EXPECT_EQ(read_file(target), "new\r\n");
+#ifndef _WIN32
     // The replaced file keeps the permissions its owner gave it.
     EXPECT_EQ(fs::status(target).permissions(),
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
 }

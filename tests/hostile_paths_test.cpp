@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <set>
 #include <sstream>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 using namespace kavrel;
 using kavrel::testing::data_file;
@@ -33,6 +35,7 @@ std::set<std::string> tree_of(const TempDir& folder)
     return names;
 }
 
+#ifndef _WIN32
 mode_t type_of(const std::string& path)
 {
     struct stat status { };
@@ -48,6 +51,7 @@ std::string pending_bytes(int descriptor)
         bytes.append(buffer, static_cast<std::size_t>(count));
     return bytes;
 }
+#endif
 
 struct CliRun {
     int status;
@@ -83,6 +87,9 @@ protected:
 
 TEST(atomic_file, nodes_that_are_not_files_are_written_through)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and device nodes are POSIX";
+#else
     const TempDir folder;
     struct Case {
         const char* name;
@@ -111,10 +118,14 @@ TEST(atomic_file, nodes_that_are_not_files_are_written_through)
         close(keeper);
     }
     EXPECT_EQ(tree_of(folder), (std::set<std::string> { "null", "pipe" }));
+#endif
 }
 
 TEST(atomic_file, a_link_stays_a_link_and_its_final_target_is_replaced)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "links are followed by the POSIX code only";
+#else
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> links; // name, link text; first written
@@ -159,11 +170,15 @@ TEST(atomic_file, a_link_stays_a_link_and_its_final_target_is_replaced)
     ASSERT_FALSE(looped);
     EXPECT_EQ(looped.error().kind, IoError::Kind::create_output);
     EXPECT_EQ(tree_of(folder), (std::set<std::string> { "a", "b" }));
+#endif
 }
 
 // /dev/stdout is such a link: the descriptor is written, the link never replaced.
 TEST(atomic_file, a_link_to_an_open_descriptor_writes_to_that_descriptor)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "/proc and pipe2 are Linux";
+#else
     const TempDir folder;
     int pipe_ends[2];
     ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC), 0);
@@ -182,10 +197,14 @@ TEST(atomic_file, a_link_to_an_open_descriptor_writes_to_that_descriptor)
     close(pipe_ends[0]);
     close(pipe_ends[1]);
     close(log);
+#endif
 }
 
 TEST(atomic_file, a_replaced_file_keeps_owner_and_group_but_no_special_bits)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "owners and mode bits are POSIX";
+#else
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a file to another owner needs root";
     constexpr uid_t owner = 65534; // nobody
@@ -211,6 +230,7 @@ TEST(atomic_file, a_replaced_file_keeps_owner_and_group_but_no_special_bits)
         EXPECT_EQ(status.st_mode & 07777, after) << std::oct << before;
         EXPECT_EQ(read_file(target), "new\r\n");
     }
+#endif
 }
 
 TEST(file_names, the_output_name_stays_in_the_input_folder)
@@ -252,6 +272,9 @@ TEST_F(hostile_cli, dash_writes_the_statements_to_standard_output)
 
 TEST_F(hostile_cli, a_fifo_as_input_is_refused_at_once)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs are POSIX";
+#else
     const std::string fifo = folder_.file("export-fifo.csv");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<std::string> cases[] = {
@@ -275,4 +298,5 @@ TEST_F(hostile_cli, a_fifo_as_input_is_refused_at_once)
             << args[0] << ": " << result.err;
     }
     EXPECT_EQ(tree_of(folder_), (std::set<std::string> { "export-fifo.csv", "export.csv" }));
+#endif
 }

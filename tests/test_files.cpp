@@ -3,16 +3,29 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace kavrel::testing {
 
 TempDir::TempDir()
 {
+#ifdef _WIN32
+    // Windows has no mkdtemp: random names until one is free.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_
+            = std::filesystem::temp_directory_path() / ("kavrel-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(path_))
+            return;
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "kavrel-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir()

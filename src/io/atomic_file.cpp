@@ -8,17 +8,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include "io/windows_files.h"
+#include <io.h>
+#include <mutex>
+#include <windows.h>
+#else
 #include <linux/magic.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <sys/vfs.h>
-#include <unistd.h>
+#endif
 
 namespace kavrel {
 
 namespace {
 
+#ifndef _WIN32
     constexpr std::array<int, 3> cleanup_signals { SIGINT, SIGTERM, SIGHUP };
+#endif
 
     // The temporary files a signal must remove: a fixed table of pointers, because a signal
     // handler may neither allocate nor lock. Only the destructor removes a ninth file at once.
@@ -42,6 +51,72 @@ namespace {
                 return;
         }
     }
+
+#ifdef _WIN32
+
+    // Console events run their handler on a thread of its own while the program goes on: the
+    // lock keeps a temporary file from being made, renamed or freed while the handler removes it.
+    std::mutex temporaries_lock;
+
+    BOOL WINAPI remove_temporaries_at_console_event(DWORD event)
+    {
+        if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+            // Never unlocked: returning FALSE lets the system's own handler end the process.
+            temporaries_lock.lock();
+            for (auto& slot : pending_temporaries)
+                if (const char* path = slot.load())
+                    _wunlink(wide_path(path).c_str());
+        }
+        return FALSE;
+    }
+
+    // "dir\" of "dir\name" or "dir/name", "C:" of "C:name", "" of "name".
+    std::string folder_part(const std::string& path)
+    {
+        const std::size_t end = path.find_last_of("/\\:");
+        return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+    }
+
+    // A fresh name for the temporary file beside the one named name, short enough for the
+    // folder (255 UTF-16 units a name) however long name is.
+    std::string temporary_name(const std::string& folder, const std::string& name, unsigned attempt)
+    {
+        constexpr std::size_t name_max = 255;
+        constexpr std::size_t suffix_length = 7; // as mkstemp's ".XXXXXX"
+        const std::wstring wide = utf16_from_utf8(name);
+        std::size_t kept = std::min(wide.size(), name_max - 1 - suffix_length);
+        // Cutting between the halves of a surrogate pair would leave a name Windows refuses.
+        if (kept > 0 && kept < wide.size() && IS_LOW_SURROGATE(wide[kept]))
+            --kept;
+        char suffix[suffix_length + 1];
+        std::snprintf(suffix, sizeof suffix, ".%06lx", fresh_number(attempt) & 0xFFFFFF);
+        return folder + "." + utf8_from_utf16(wide.substr(0, kept)) + suffix;
+    }
+
+    // Puts the file at temporary in target's place: ReplaceFileW keeps the target's attributes,
+    // security and creation time; a target that is not there is moved to. 0, or the errno value.
+    int move_into_place(const std::string& temporary, const std::string& target)
+    {
+        const std::wstring from = wide_path(temporary);
+        const std::wstring to = wide_path(target);
+        DWORD error = ERROR_FILE_NOT_FOUND;
+        if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr))
+                return 0;
+            error = GetLastError();
+        }
+        // Also when the target went away since it was looked at.
+        if (error == ERROR_FILE_NOT_FOUND) {
+            if (MoveFileExW(
+                    from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return 0;
+            error = GetLastError();
+        }
+        return errno_from_windows_error(error);
+    }
+
+#else
 
     void remove_temporaries_and_end(int signal_number)
     {
@@ -183,6 +258,8 @@ namespace {
         }
     }
 
+#endif
+
 } // namespace
 
 AtomicFile::AtomicFile(std::string target, std::string replaced, std::string temporary,
@@ -194,6 +271,115 @@ AtomicFile::AtomicFile(std::string target, std::string replaced, std::string tem
     , durability_(durability)
 {
 }
+
+#ifdef _WIN32
+
+Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
+    const std::string& target, Durability durability)
+{
+    const auto failure = [&target](int error_number) {
+        return IoError { IoError::Kind::create_output, target, error_text(error_number) };
+    };
+    if (target.empty())
+        return failure(ENOENT);
+    const std::wstring wide_target = wide_path(target);
+    // Opening with no access at all tells what is there (links followed) without disturbing it.
+    const HANDLE existing = CreateFileW(wide_target.c_str(), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND)
+            return failure(errno_from_windows_error(error));
+    } else {
+        const DWORD type = GetFileType(existing);
+        BY_HANDLE_FILE_INFORMATION information {};
+        const bool described
+            = type != FILE_TYPE_DISK || GetFileInformationByHandle(existing, &information);
+        const DWORD error = GetLastError();
+        CloseHandle(existing);
+        if (!described)
+            return failure(errno_from_windows_error(error));
+        // NUL, CON or a named pipe: no file can be renamed over it, so it is written through.
+        if (type != FILE_TYPE_DISK) {
+            const int descriptor
+                = _wopen(wide_target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+            if (descriptor < 0)
+                return failure(errno);
+            return std::unique_ptr<AtomicFile>(
+                new AtomicFile(target, {}, {}, descriptor, durability));
+        }
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            return failure(EISDIR);
+        // ReplaceFileW would refuse it too, but only once the whole output is written.
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            return failure(EACCES);
+    }
+
+    const std::string folder = folder_part(target);
+    std::unique_ptr<AtomicFile> file;
+    for (unsigned attempt = 0; !file; ++attempt) {
+        std::string temporary = temporary_name(folder, target.substr(folder.size()), attempt);
+        const std::lock_guard held(temporaries_lock);
+        // Binary: the C runtime would otherwise write CR LF for every LF of the statements.
+        const int descriptor = _wopen(wide_path(temporary).c_str(),
+            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        if (descriptor < 0) {
+            if (errno == EEXIST && attempt < 100)
+                continue;
+            return failure(errno);
+        }
+        file.reset(new AtomicFile(target, target, std::move(temporary), descriptor, durability));
+        note_temporary(file->temporary_.c_str());
+    }
+    return file;
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (descriptor_ >= 0)
+        _close(descriptor_);
+    if (!committed_ && !temporary_.empty()) {
+        const std::lock_guard held(temporaries_lock);
+        _wunlink(wide_path(temporary_).c_str());
+        forget_temporary(temporary_.c_str());
+    }
+}
+
+void AtomicFile::write(std::string_view bytes)
+{
+    while (!bytes.empty() && error_number_ == 0) {
+        const int count = _write(descriptor_, bytes.data(),
+            static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+        if (count < 0) {
+            error_number_ = errno;
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+Status AtomicFile::commit()
+{
+    const bool written_through = temporary_.empty();
+    if (error_number_ == 0 && durability_ == Durability::synced && !written_through
+        && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_))))
+        error_number_ = errno_from_windows_error(GetLastError());
+    if (_close(descriptor_) != 0 && error_number_ == 0)
+        error_number_ = errno;
+    descriptor_ = -1;
+    if (error_number_ != 0)
+        return IoError { IoError::Kind::write, target_, error_text(error_number_) };
+    if (!written_through) {
+        const std::lock_guard held(temporaries_lock);
+        if (const int error_number = move_into_place(temporary_, replaced_); error_number != 0)
+            return IoError { IoError::Kind::create_output, target_, error_text(error_number) };
+        forget_temporary(temporary_.c_str());
+    }
+    committed_ = true;
+    return Done {};
+}
+
+#else
 
 Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
     const std::string& target, Durability durability)
@@ -308,6 +494,8 @@ Status AtomicFile::commit()
     return Done {};
 }
 
+#endif
+
 Status write_file_atomically(const std::string& target, std::string_view bytes)
 {
     auto file = AtomicFile::create(target);
@@ -316,6 +504,15 @@ Status write_file_atomically(const std::string& target, std::string_view bytes)
     (*file)->write(bytes);
     return (*file)->commit();
 }
+
+#ifdef _WIN32
+
+void remove_temporary_files_on_signals()
+{
+    SetConsoleCtrlHandler(remove_temporaries_at_console_event, TRUE);
+}
+
+#else
 
 void remove_temporary_files_on_signals()
 {
@@ -333,5 +530,7 @@ void remove_temporary_files_on_signals()
         sigaction(signal_number, &action, nullptr);
     }
 }
+
+#endif
 
 } // namespace kavrel

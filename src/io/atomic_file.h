@@ -11,9 +11,9 @@ namespace kavrel {
 // Writes a file in full or not at all: the bytes go to a temporary file beside the target,
 // which commit() renames over the target. Without a successful commit the temporary file is
 // removed and the target keeps what it held before. A symbolic link is followed and its final
-// target replaced, the link kept. A target that exists but is no regular file (a FIFO, a device,
-// a link to an open descriptor such as /dev/stdout) is written straight through instead: what was
-// written before a failure has gone out.
+// target replaced, the link kept (not on Windows). A target that exists but is no regular file (a
+// FIFO, a device, a link to an open descriptor such as /dev/stdout; on Windows NUL, CON or a named
+// pipe) is written straight through instead: what was written before a failure has gone out.
 class AtomicFile final : public ByteSink {
 public:
     // Whether commit() also waits until the bytes are on the disk. Files that can be made again
@@ -52,7 +52,8 @@ private:
 Status write_file_atomically(const std::string& target, std::string_view bytes);
 
 // Makes SIGINT, SIGTERM and SIGHUP (those not ignored) remove the temporary files of the
-// AtomicFiles not yet committed before the signal ends the process as it would have.
+// AtomicFiles not yet committed before the signal ends the process as it would have; on Windows
+// Ctrl-C, Ctrl-Break and closing the console window.
 void remove_temporary_files_on_signals();
 
 } // namespace kavrel

@@ -42,8 +42,8 @@ namespace {
     {
         if (_lseeki64(descriptor, offset, SEEK_SET) < 0)
             return -1;
-        return _read(
-            descriptor, destination, static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX)));
+        return _read(descriptor, destination,
+            static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX)));
     }
 #endif
 
