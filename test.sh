@@ -17,4 +17,6 @@ echo "== Sanitized core tests and fuzz replays"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E 'mt940_import_aqbanking|mt940_readers' || status=1
 echo "== All tests"
 ctest --test-dir build --output-on-failure -j2 || status=1
+echo "== Windows build (mingw-w64) under wine"
+scripts/windows-check.sh || status=1
 exit $status
