@@ -1,10 +1,12 @@
 #include "export_rows.h"
+#include "mt940/ascending.h"
 #include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 using namespace kavrel;
@@ -159,6 +161,57 @@ TEST(export_conversion, activity_export_in_either_row_order_gives_the_same_state
             EXPECT_FALSE(from_oldest.empty());
             EXPECT_EQ(from_oldest, from_newest) << "order " << order << ", period " << period;
         }
+}
+
+TEST(export_conversion, the_other_order_of_a_long_export_is_its_own_order_reversed)
+{
+    // Long enough that the other order passes through its temporary file in several blocks, and
+    // that one month's entries (oldest first, waiting for the descending statement) outgrow
+    // memory too.
+    const auto money = [](long long cents) {
+        const long long magnitude = cents < 0 ? -cents : cents;
+        const std::string hundredths = std::to_string(100 + magnitude % 100).substr(1);
+        return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + hundredths;
+    };
+    std::vector<Row> rows;
+    long long balance = 0;
+    const std::string long_name(450, 'n');
+    for (int n = 0; n < 20000; ++n) {
+        const long long gross = n % 7 == 0 ? -(n % 500) - 1 : n % 900 + 5;
+        const long long fee = gross > 0 ? -(gross / 30) : 0;
+        balance += gross + fee;
+        const int day = n < 19000 ? 1 + n / 1000 : 1 + (n - 19000) / 100;
+        const std::string date = (n < 19000 ? "3/" : "4/") + std::to_string(day) + "/2024";
+        const int second = 36000 + 30 * (n < 19000 ? n % 1000 : (n - 19000) % 100);
+        const std::string time = std::to_string(second / 3600) + ":"
+            + std::to_string(100 + second / 60 % 60).substr(1) + ":"
+            + std::to_string(100 + second % 60).substr(1);
+        rows.push_back(activity(date, time, long_name + std::to_string(n), "Website Payment",
+            "Completed", "EUR", money(gross), money(fee), money(gross + fee), money(balance),
+            gross < 0 ? "Debit" : "Credit", std::to_string(n)));
+    }
+    const std::string oldest_first = export_of(activity_titles, rows);
+    const std::string newest_first = export_of(activity_titles, reversed(rows));
+    for (const std::int32_t period : { 0, 1 }) {
+        std::array<std::string, 2> own; // ascending from oldest first, descending from newest
+        std::array<std::string, 2> other; // ascending from newest first, descending from oldest
+        for (const std::int32_t order : { 0, 1 }) {
+            ConversionSettings settings = settings_for("EUR", order);
+            settings.statement_period = period;
+            const auto& [own_file, other_file] = order == 0 ? std::pair(oldest_first, newest_first)
+                                                            : std::pair(newest_first, oldest_first);
+            EXPECT_EQ(convert(own_file, settings, own[order]).balance.count, 0u);
+            convert(other_file, settings, other[order]);
+        }
+        EXPECT_GT(own[0].size(), std::size_t(9) << 20); // March alone beyond 8 MiB
+        EXPECT_EQ(other[0], own[0]) << "period " << period;
+        EXPECT_EQ(other[1], own[1]) << "period " << period;
+        // The rewrite of a statement file into the other order agrees.
+        const kavrel::testing::TempDir folder;
+        StringSink rewritten;
+        ASSERT_TRUE(Ascending(folder.write("descending.txt", own[1]), rewritten));
+        EXPECT_EQ(rewritten.text, own[0]) << "period " << period;
+    }
 }
 
 TEST(export_conversion, the_other_currency_has_its_own_balance_chain)

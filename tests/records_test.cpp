@@ -239,7 +239,8 @@ TEST(csv_reader, reads_start_small_and_grow_on_long_inputs)
     ASSERT_FALSE(short_input.requests.empty());
     EXPECT_LE(short_input.requests.front(), std::size_t(64) << 10);
 
-    // Large reads keep long files fast.
+    // Larger reads keep long files fast; a piece that fits the processor's cache is parsed while
+    // the copy of it is still there.
     const std::string record = "\"31-12-2024\",\"Name\"\r\n";
     const std::uint64_t count = 1'500'000;
     GeneratedSource long_input("", record, count * record.size());
@@ -250,8 +251,8 @@ TEST(csv_reader, reads_start_small_and_grow_on_long_inputs)
     EXPECT_EQ(reader.stop(), ReadStop::end);
     EXPECT_EQ(records, count);
     EXPECT_EQ(*std::max_element(long_input.requests.begin(), long_input.requests.end()),
-        std::size_t(1) << 20);
-    EXPECT_LE(long_input.requests.size(), count * record.size() / (1 << 20) + 8);
+        std::size_t(256) << 10);
+    EXPECT_LE(long_input.requests.size(), count * record.size() / (256 << 10) + 8);
 }
 
 TEST(csv_reader, a_read_error_stops_the_reader_without_the_broken_record)
@@ -324,18 +325,80 @@ TEST(read_line, cr_lf_lone_cr_and_lone_lf_each_end_a_line)
     }
 }
 
+namespace {
+
+// A field's text as the exact parser gives it: always decoded from the raw bytes.
+std::string exact_text(const detail::RawField& field)
+{
+    std::string text;
+    detail::decode_field(field.raw, text);
+    return text;
+}
+
+std::string fast_text(const detail::RawField& field)
+{
+    return field.plain ? std::string(field.plain_text) : exact_text(field);
+}
+
+// A record of well-formed fields, some of them quoted with commas and line breaks inside, now
+// and then spoilt by a doubled quote, text after a closing quote or a quote inside an unquoted
+// field.
+std::string field_record(std::mt19937& random)
+{
+    const std::string inner = ",\r\nab";
+    std::string record;
+    const std::size_t fields = 1 + random() % 12;
+    for (std::size_t k = 0; k < fields; ++k) {
+        if (k > 0)
+            record += ',';
+        std::string text(random() % 40, ' ');
+        for (char& c : text)
+            c = inner[random() % inner.size()];
+        switch (random() % 16) {
+        case 0:
+            record += "\"" + text + "\"\"x\""; // a doubled quote
+            break;
+        case 1:
+            record += "\"" + text + "\"x"; // text after the closing quote
+            break;
+        case 2:
+            record += "a\"b"; // a quote inside an unquoted field
+            break;
+        default:
+            if (random() % 2) {
+                record += "\"" + text + "\"";
+            } else {
+                text.erase(std::remove_if(text.begin(), text.end(),
+                               [](char c) { return c == ',' || c == '\r' || c == '\n'; }),
+                    text.end());
+                record += text;
+            }
+        }
+    }
+    return record + (random() % 2 ? "\r\n" : "\n") + "\"next\",record";
+}
+
+} // namespace
+
 TEST(csv_reader, block_parser_agrees_with_the_exact_parser)
 {
-    // Random records over the characters that matter, long enough to cross 64-byte blocks.
+    // Random records over the characters that matter, long enough to cross 64-byte blocks, and
+    // records of well-formed fields.
     std::mt19937 random(20261215);
     const std::string alphabet = "\"\",,\r\naab";
     std::size_t regular = 0;
-    for (int round = 0; round < 20000; ++round) {
-        std::string text(random() % 200, ' ');
-        for (char& c : text)
-            c = alphabet[random() % alphabet.size()];
-        if (round % 3 == 0) // mostly well-formed quoting
-            text = "\"" + std::string(random() % 90, 'x') + "\",\"a\"\"b\"," + text;
+    std::size_t plain = 0;
+    for (int round = 0; round < 30000; ++round) {
+        std::string text;
+        if (round % 3 == 2) {
+            text = field_record(random);
+        } else {
+            text.assign(random() % 200, ' ');
+            for (char& c : text)
+                c = alphabet[random() % alphabet.size()];
+            if (round % 3 == 0) // mostly well-formed quoting
+                text = "\"" + std::string(random() % 90, 'x') + "\",\"a\"\"b\"," + text;
+        }
         for (const bool at_end : { false, true }) {
             detail::RecordFields fast;
             detail::RecordFields exact;
@@ -350,12 +413,18 @@ TEST(csv_reader, block_parser_agrees_with_the_exact_parser)
                 << ::testing::PrintToString(text) << " at_end " << at_end;
             if (exact_taken == detail::incomplete)
                 continue;
+            plain += fast.plain_quotes ? 1 : 0;
             ASSERT_EQ(fast.length, exact.length) << ::testing::PrintToString(text);
             ASSERT_EQ(fast.count, exact.count) << ::testing::PrintToString(text);
-            for (std::size_t k = 1; k <= exact.count; ++k)
+            for (std::size_t k = 1; k <= exact.count; ++k) {
                 ASSERT_EQ(fast.field(k).raw, exact.field(k).raw)
                     << ::testing::PrintToString(text) << " field " << k;
+                ASSERT_EQ(fast_text(fast.field(k)), exact_text(exact.field(k)))
+                    << ::testing::PrintToString(text) << " field " << k;
+            }
         }
     }
-    EXPECT_GT(regular, 5000u); // the comparison really ran on many records
+    // The comparison really ran on many records, many of them read without decoding.
+    EXPECT_GT(regular, 5000u);
+    EXPECT_GT(plain, 3000u);
 }

@@ -32,14 +32,6 @@ void set_configured_columns(ConversionSettings& settings, const ExportColumns& c
         *fields[i] = columns[index_of(configured_values[i])];
 }
 
-ExportRowReader::ExportRowReader(ByteSource& source, const ExportColumns& columns)
-    : reader_(source)
-    , columns_(columns)
-{
-    if (const auto header = reader_.next_raw())
-        header_ = split_fields(*header);
-}
-
 namespace {
 
     // What row_kind and the date need: read for every row.
@@ -51,6 +43,28 @@ namespace {
     }
 
 } // namespace
+
+ExportRowReader::ExportRowReader(ByteSource& source, const ExportColumns& columns)
+    : reader_(source)
+{
+    use_columns(columns);
+    if (const auto header = reader_.next_raw())
+        header_ = split_fields(*header);
+}
+
+void ExportRowReader::use_columns(const ExportColumns& columns)
+{
+    columns_ = columns;
+    part_sizes_ = {};
+    for (std::size_t i = 0; i < export_value_count; ++i) {
+        const auto value = static_cast<ExportValue>(i);
+        // Nothing books by status or transaction ID: they are recognised, never read.
+        if (value == ExportValue::status || value == ExportValue::transaction_id)
+            continue;
+        const std::size_t part = first_part(value) ? 0 : 1;
+        part_values_[part][part_sizes_[part]++] = static_cast<std::uint8_t>(i);
+    }
+}
 
 bool ExportRowReader::next(ExportRow& row, bool all)
 {
@@ -73,12 +87,9 @@ void ExportRowReader::complete(ExportRow& row) { read_values(row, false); }
 
 void ExportRowReader::read_values(ExportRow& row, bool first)
 {
-    for (std::size_t i = 0; i < export_value_count; ++i) {
-        const auto value = static_cast<ExportValue>(i);
-        // Nothing books by status or transaction ID: they are recognised, never read.
-        if (first_part(value) != first || value == ExportValue::status
-            || value == ExportValue::transaction_id)
-            continue;
+    const std::size_t part = first ? 0 : 1;
+    for (std::size_t n = 0; n < part_sizes_[part]; ++n) {
+        const std::size_t i = part_values_[part][n];
         std::string_view& text = row.text[i];
         const std::int32_t column = columns_[i];
         if (column < 1 || static_cast<std::size_t>(column) > fields_->count) {

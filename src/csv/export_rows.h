@@ -56,7 +56,7 @@ public:
     // The header's fields, read once before the first row (empty for an empty input).
     const std::vector<std::string>& header() const { return header_; }
     // Takes the values from these columns for the rows still to come.
-    void use_columns(const ExportColumns& columns) { columns_ = columns; }
+    void use_columns(const ExportColumns& columns);
     // Fills row with the next non-empty record; false at the end of the input. Unless all is
     // set, only the values that decide a row's kind and its date are read: complete() reads
     // the others while the row is the last one read.
@@ -72,6 +72,9 @@ private:
     void read_values(ExportRow& row, bool first_part);
     RecordReader reader_;
     ExportColumns columns_;
+    // The values each part reads, so that a row does not pass over the others.
+    std::array<std::array<std::uint8_t, export_value_count>, 2> part_values_ {};
+    std::array<std::size_t, 2> part_sizes_ {};
     std::vector<std::string> header_;
     const detail::RecordFields* fields_ = nullptr;
 };

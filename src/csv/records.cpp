@@ -9,8 +9,9 @@ namespace kavrel {
 namespace {
     // Short inputs, as most tests and every fuzz run give, need no more than this.
     constexpr std::size_t first_read = std::size_t(64) << 10;
-    // Long inputs are read in pieces this large once the source has filled a few smaller ones.
-    constexpr std::size_t large_read = std::size_t(1) << 20;
+    // Long inputs are read in pieces this large once the source has filled a few smaller ones:
+    // small enough that a piece is still in the processor's cache when it is parsed.
+    constexpr std::size_t large_read = std::size_t(256) << 10;
     // A record within the limit ends, line end included, inside this many bytes from its start;
     // parsing never looks further, so neither the buffer nor the field list outgrows it.
     constexpr std::size_t record_window = max_record_bytes + 2;

@@ -239,11 +239,15 @@ struct RecordFields {
     std::size_t length = 0; // the record without its line end
     std::vector<std::size_t> ends;
     std::size_t count = 0;
+    // Every quote of the record opens a field or closes it right before its separator: a field
+    // is its bytes, or they without their first and last byte when it starts with a quote.
+    bool plain_quotes = false;
 
     void clear(const char* record_data)
     {
         data = record_data;
         count = 0;
+        plain_quotes = false;
     }
     // Room for at least another 64 fields, so that add needs no check, but never much more than
     // a record of size bytes can have (size + 1 fields): a record of commas takes no spare room.
@@ -253,11 +257,26 @@ struct RecordFields {
             ends.resize(std::min(2 * count + 128, size + 65));
     }
     void add(std::size_t end) { ends[count++] = end; }
+    // add() for each set bit i of bits (at most 64), the end block + i.
+    void add_all(std::size_t block, std::uint64_t bits)
+    {
+        // Local copies: stores into ends could otherwise change count, as far as the compiler
+        // knows, and each would reload it.
+        std::size_t* to = ends.data() + count;
+        for (; bits; bits &= bits - 1)
+            *to++ = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+        count = static_cast<std::size_t>(to - ends.data());
+    }
     // Field k, 1 <= k <= count.
     RawField field(std::size_t k) const
     {
         const std::size_t start = k == 1 ? 0 : ends[k - 2] + 1;
-        return raw_field(std::string_view(data + start, ends[k - 1] - start));
+        const std::string_view raw(data + start, ends[k - 1] - start);
+        if (!plain_quotes)
+            return raw_field(raw);
+        if (!raw.empty() && raw.front() == '"')
+            return { raw, true, raw.substr(1, raw.size() - 2) };
+        return { raw, true, raw };
     }
     std::string_view record() const { return std::string_view(data, length); }
 };
@@ -286,6 +305,10 @@ inline std::size_t find_regular_fields(
     bool inside = false; // inside quotes where the block starts
     bool after_separator = true; // the byte before the block is a separator, or the record starts
     bool after_closer = false; // the byte before the block is a closing quote
+    // A closing quote in the blocks before that is not followed by a separator; one that ends a
+    // block is judged by the first byte of the next.
+    bool inner_quote = false;
+    bool closer_at_block_end = false;
     alignas(16) char last_block[64];
     for (std::size_t block = 0; block < size; block += 64) {
         const std::size_t length = std::min<std::size_t>(64, size - block);
@@ -310,17 +333,21 @@ inline std::size_t find_regular_fields(
         // A closing quote followed by other text needs no check: the text after it runs to the
         // next separator in both readings, and decode_field gives it the same way.
         const std::uint64_t odd = openers & ~(before_separator | before_closer);
+        // A quote that opens anywhere but after a separator is odd (above) or the second of a
+        // doubled quote, whose first is a closing quote not followed by a separator.
+        const std::uint64_t inner_quotes = closers & ~(separators >> 1) & ~(std::uint64_t(1) << 63);
+        inner_quote = inner_quote || (closer_at_block_end && !(separators & 1));
 
         if (line_ends) {
             const auto bit = static_cast<unsigned>(__builtin_ctzll(line_ends));
             const std::uint64_t before = (std::uint64_t(1) << bit) - 1;
             if (odd & (before | (std::uint64_t(1) << bit)))
                 return irregular;
-            for (std::uint64_t rest = commas & before; rest; rest &= rest - 1)
-                fields.add(block + static_cast<std::size_t>(__builtin_ctzll(rest)));
+            fields.add_all(block, commas & before);
             const std::size_t at = block + bit;
             fields.add(at);
             fields.length = at;
+            fields.plain_quotes = !inner_quote && !(inner_quotes & before);
             if (data[at] == '\r') {
                 if (at + 1 == size && !at_end)
                     return incomplete;
@@ -331,11 +358,12 @@ inline std::size_t find_regular_fields(
         }
         if (odd & valid)
             return irregular;
-        for (std::uint64_t rest = commas; rest; rest &= rest - 1)
-            fields.add(block + static_cast<std::size_t>(__builtin_ctzll(rest)));
+        fields.add_all(block, commas);
         inside = in_quotes >> 63;
         after_separator = separators >> 63;
         after_closer = closers >> 63;
+        closer_at_block_end = closers >> 63;
+        inner_quote = inner_quote || (inner_quotes & valid) != 0;
     }
     if (!at_end)
         return incomplete;

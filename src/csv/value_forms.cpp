@@ -128,10 +128,42 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // split_date for the common shapes DD-MM-YYYY and YYYY-MM-DD (any one separator, ten
+    // characters, nothing around); false for any other text.
+    bool split_ten_character_date(std::string_view text, DateParts& parts)
+    {
+        if (text.size() != 10)
+            return false;
+        const auto digits = [&](std::size_t from, std::size_t count, std::int32_t& value) {
+            value = 0;
+            for (std::size_t at = from; at < from + count; ++at) {
+                if (!is_digit(text[at]))
+                    return false;
+                value = value * 10 + (text[at] - '0');
+            }
+            return true;
+        };
+        const bool year_first = is_date_separator(text[4]) && text[4] == text[7];
+        const std::size_t widths[3] = { year_first ? 4u : 2u, 2, year_first ? 2u : 4u };
+        std::size_t at = 0;
+        for (int part = 0; part < 3; ++part) {
+            if (!digits(at, widths[part], parts.value[part]))
+                return false;
+            parts.digits[part] = widths[part];
+            at += widths[part] + 1;
+        }
+        parts.separator = text[widths[0]];
+        return is_date_separator(parts.separator) && text[widths[0] + 3] == parts.separator;
+    }
+
+} // namespace
+
 std::optional<CalendarDate> parse_date(std::string_view text, DateOrder order)
 {
     DateParts parts;
-    if (!split_date(text, parts))
+    if (!split_ten_character_date(text, parts) && !split_date(text, parts))
         return std::nullopt;
     return date_from_parts(parts, order);
 }
@@ -259,8 +291,59 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // parse_amount for the shape nearly every amount has, with the mark known: an optional "-",
+    // digits in groups of three parted by the other mark (or not grouped), then optionally the
+    // mark and one or two digits, at most 18 digits in all. False for anything else, which
+    // parse_amount then reads in full.
+    bool quick_amount(std::string_view text, DecimalMark mark, Cents& value)
+    {
+        const char decimal = mark == DecimalMark::comma ? ',' : '.';
+        const char thousands = mark == DecimalMark::comma ? '.' : ',';
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        const bool negative = at < end && *at == '-';
+        at += negative ? 1 : 0;
+        std::int64_t whole = 0;
+        std::size_t digits = 0;
+        std::size_t group = 0; // digits since the start or the last thousands mark
+        bool grouped = false;
+        for (; at < end; ++at) {
+            const char c = *at;
+            if (is_digit(c)) {
+                if (++digits > 16)
+                    return false;
+                whole = whole * 10 + (c - '0');
+                ++group;
+                continue;
+            }
+            if (c != thousands || group == 0 || group > 3 || (grouped && group != 3))
+                break;
+            grouped = true;
+            group = 0;
+        }
+        if (group == 0 || (grouped && group != 3))
+            return false;
+        std::int64_t fraction = 0;
+        if (at < end) {
+            const std::size_t decimals = static_cast<std::size_t>(end - at) - 1;
+            if (*at != decimal || decimals < 1 || decimals > 2 || !is_digit(at[1])
+                || (decimals == 2 && !is_digit(at[2])))
+                return false;
+            fraction = (at[1] - '0') * 10 + (decimals == 2 ? at[2] - '0' : 0);
+        }
+        const Cents cents = Cents(whole) * 100 + fraction;
+        value = negative ? -cents : cents;
+        return true;
+    }
+
+} // namespace
+
 std::optional<Cents> parse_amount(std::string_view text, DecimalMark mark)
 {
+    if (Cents value = 0; mark != DecimalMark::unknown && quick_amount(text, mark, value))
+        return value;
     constexpr int max_whole_digits = 24;
     text = trim_blanks(text);
     std::size_t at = 0;

@@ -2,13 +2,12 @@
 
 #include "csv/file_names.h"
 #include "io/atomic_file.h"
-#include "mt940/ascending.h"
 #include "mt940/pending_entries.h"
 #include "mt940/statement_lines.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace kavrel {
@@ -318,16 +317,20 @@ namespace {
 
     // Writes the statements of a stream of booked rows, newest or oldest first, in the layout
     // that direction gives: newest first as the conversion always wrote it, oldest first as the
-    // ascending rewrite makes it.
+    // ascending rewrite makes it. With reversed, the statements go there in pieces whose reverse
+    // order is the file of the other direction: each statement's entries reversed between its
+    // opening lines and its closing line, its fee entry moved to the other end.
     class StatementWriter {
     public:
         StatementWriter(BufferedWriter& out, const ConversionSettings& settings,
-            const MessageTexts& texts, bool newest_first, std::string edge_date)
+            const MessageTexts& texts, bool newest_first, std::string edge_date,
+            ReversedOutput* reversed)
             : out_(out)
             , settings_(settings)
             , texts_(texts)
             , newest_first_(newest_first)
             , previous_newest_(std::move(edge_date))
+            , reversed_(reversed)
         {
         }
 
@@ -354,11 +357,23 @@ namespace {
             if (newest_first_ || type_code_.data() == nullptr)
                 type_code_ = code;
             if (!newest_first_ || newest_date_.empty()) {
+                const bool first_row = newest_date_.empty();
                 write_day_first(newest_date_, row.date);
                 closing_ = after;
+                // Newest first, the closing line is known from the first row: it leads the
+                // reversed statement.
+                if (reversed_ && newest_first_ && first_row) {
+                    put(reversed_->piece_buffer(),
+                        closing_balance_line(closing_, newest_date_, settings_));
+                    reversed_->end_piece();
+                }
             }
             fee_total_ += row.fee;
             net_total_ += row.net();
+            if (reversed_ && newest_first_) {
+                reversed_->add(lines);
+                return;
+            }
             pending_.buffer() += lines;
             pending_.settle();
         }
@@ -372,9 +387,21 @@ namespace {
         }
 
         std::uint64_t statements() const { return statements_; }
-        int error_number() const { return pending_.error_number(); }
+        int error_number() const
+        {
+            if (pending_.error_number() != 0)
+                return pending_.error_number();
+            return reversed_ ? reversed_->error_number() : 0;
+        }
 
     private:
+        static void put(std::string& target, std::string_view line)
+        {
+            const std::size_t start = target.size();
+            target += line;
+            finish_line(target, start);
+        }
+
         void write(std::string_view line)
         {
             line_.assign(line);
@@ -387,6 +414,10 @@ namespace {
             const std::string key_text = settings_.statement_period == 0
                 ? newest_date_.substr(3, 2)
                 : newest_date_.substr(0, 2);
+            if (reversed_) {
+                close_reversed(opening_date, key_text);
+                return;
+            }
             write(statement_reference_line(newest_date_));
             write(account_line(settings_));
             write(statement_number_line);
@@ -405,6 +436,54 @@ namespace {
             previous_newest_ = newest_date_;
         }
 
+        // close() for the reversed pieces. Newest first, the closing line and the entries went
+        // there as they came, and the opening lines with the fee entry follow as one piece;
+        // oldest first, the fee entry with the closing line, the entries, then the opening lines.
+        void close_reversed(const std::string& opening_date, const std::string& key_text)
+        {
+            std::string& opening = line_;
+            opening.clear();
+            put(opening, statement_reference_line(newest_date_));
+            put(opening, account_line(settings_));
+            put(opening, statement_number_line);
+            put(opening, opening_balance_line(closing_ - net_total_, opening_date, settings_));
+            std::string fee;
+            put(fee, fee_record_line(newest_date_, fee_total_, type_code_, settings_));
+            put(fee, fee_info_line(key_text, newest_date_, settings_, texts_));
+            if (newest_first_) {
+                // The closing line and the entries are there already.
+                reversed_->add(opening + fee);
+            } else {
+                put(fee, closing_balance_line(closing_, newest_date_, settings_));
+                reversed_->add(fee);
+                add_entries();
+                reversed_->add(opening);
+            }
+            previous_newest_ = newest_date_;
+        }
+
+        // Moves the waiting entries to the reversed pieces, one piece per entry (its two lines).
+        void add_entries()
+        {
+            std::string& piece = reversed_->piece_buffer();
+            int line_ends = 0;
+            pending_.take_all([&](std::string_view bytes) {
+                while (!bytes.empty()) {
+                    const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+                    const std::size_t taken = found
+                        ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
+                            + 1
+                        : bytes.size();
+                    piece.append(bytes.data(), taken);
+                    bytes.remove_prefix(taken);
+                    if (found && ++line_ends == 2) {
+                        reversed_->end_piece();
+                        line_ends = 0;
+                    }
+                }
+            });
+        }
+
         BufferedWriter& out_;
         const ConversionSettings& settings_;
         const MessageTexts& texts_;
@@ -417,6 +496,7 @@ namespace {
         std::string newest_date_;
         std::string previous_newest_;
         std::string_view type_code_;
+        ReversedOutput* reversed_;
         PendingEntries pending_;
         std::string line_;
         std::uint64_t statements_ = 0;
@@ -839,43 +919,12 @@ namespace {
 
         const bool newest_first = reading.row_order != RowOrder::oldest_first;
         const bool wanted_newest_first = settings.date_order != 0;
-        // The file's own order is written straight to the output; the other one takes a rewrite.
-        std::FILE* natural = nullptr;
-        struct FileCloser {
-            std::FILE*& file;
-            ~FileCloser()
-            {
-                if (file)
-                    std::fclose(file);
-            }
-        } closer { natural };
-        struct FileSink final : ByteSink {
-            std::FILE* file;
-            int error_number = 0;
-            explicit FileSink(std::FILE* f)
-                : file(f)
-            {
-            }
-            void write(std::string_view bytes) override
-            {
-                if (!error_number
-                    && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-                    error_number = errno ? errno : EIO;
-            }
-            bool failed() const override { return error_number != 0; }
-        };
-        std::optional<FileSink> natural_sink;
-        ByteSink* sink = &output;
+        // The file's own order is written straight to the output; the other one goes there in
+        // pieces that are written last first.
+        std::optional<ReversedOutput> reversed;
+        if (newest_first != wanted_newest_first)
+            reversed.emplace();
         const bool designed_first_line = settings.mt940_dialect != dialect_standard;
-        if (newest_first != wanted_newest_first) {
-            natural = std::tmpfile();
-            if (!natural) {
-                outcome.error = IoError { IoError::Kind::write, {}, error_text(errno) };
-                return outcome;
-            }
-            natural_sink.emplace(natural);
-            sink = &*natural_sink;
-        }
 
         const auto edge_text = newest_first ? std::string() : scan->first_row_date;
         std::string last_row_date(row[ExportValue::date]);
@@ -884,12 +933,11 @@ namespace {
             return date ? day_first_text(*date) : std::string();
         };
         {
-            BufferedWriter out(*sink);
-            // The rewrite for the other order needs the first line to find the first statement;
-            // it leaves the line out again.
-            if (designed_first_line || natural)
+            BufferedWriter out(output);
+            if (designed_first_line)
                 out.line(first_line);
-            StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text));
+            StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text),
+                reversed ? &*reversed : nullptr);
             Booker booker(writer, newest_first, balances, scan->booked_total);
             CurrencyCounter count_currency(reading.currencies);
             const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
@@ -985,31 +1033,16 @@ namespace {
             outcome.result.records_found = outcome.result.records_taken > 0;
             outcome.result.statements = writer.statements();
             outcome.balance = booker.findings();
+            if (reversed) {
+                out.flush();
+                reversed->write_to(output);
+            }
             if (outcome.result.records_found)
                 out.line(last_line);
             out.flush();
             if (writer.error_number() != 0) {
                 outcome.error
                     = IoError { IoError::Kind::write, {}, error_text(writer.error_number()) };
-                return outcome;
-            }
-        }
-        if (natural) {
-            if (std::fflush(natural) != 0 && !natural_sink->failed())
-                natural_sink->error_number = errno ? errno : EIO;
-            if (natural_sink->failed()) {
-                outcome.error
-                    = IoError { IoError::Kind::write, {}, error_text(natural_sink->error_number) };
-                return outcome;
-            }
-            if (!outcome.result.records_found) {
-                // Nothing to reorder: the file holds only its first line.
-                BufferedWriter out(output);
-                if (designed_first_line)
-                    out.line(first_line);
-            } else if (auto ordered = Ascending(fileno(natural), output, !designed_first_line);
-                       !ordered) {
-                outcome.error = ordered.error();
                 return outcome;
             }
         }

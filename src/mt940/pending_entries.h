@@ -2,9 +2,12 @@
 
 #include "io/byte_stream.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavrel {
 
@@ -29,6 +32,9 @@ public:
     }
     // Writes the entries in the order taken and empties the list.
     void write_to(BufferedWriter& out);
+    // Hands the entries to take in the order taken, in pieces that may end inside a line, and
+    // empties the list.
+    void take_all(const std::function<void(std::string_view)>& take);
     // errno of the first failure of the temporary file, 0 when none.
     int error_number() const { return error_number_; }
 
@@ -39,6 +45,44 @@ private:
     std::string memory_;
     std::FILE* spill_ = nullptr;
     std::size_t spilled_ = 0;
+    int error_number_ = 0;
+};
+
+// Pieces of output handed out last first: the other date order of a statement file without
+// writing it twice. Pieces gather in a block; a full block goes to an anonymous temporary file
+// with its pieces reversed, and the blocks come back last first, so memory stays at about two
+// blocks and the largest piece.
+class ReversedOutput {
+public:
+    ReversedOutput() = default;
+    ~ReversedOutput();
+    ReversedOutput(const ReversedOutput&) = delete;
+    ReversedOutput& operator=(const ReversedOutput&) = delete;
+
+    void add(std::string_view piece);
+    // The block to append one piece to; call end_piece() after appending.
+    std::string& piece_buffer() { return block_; }
+    void end_piece()
+    {
+        ends_.push_back(block_.size());
+        if (block_.size() >= block_limit)
+            spill();
+    }
+    // Writes every piece, the last added first, and empties the list.
+    void write_to(ByteSink& out);
+    // errno of the first failure of the temporary file, 0 when none.
+    int error_number() const { return error_number_; }
+
+private:
+    static constexpr std::size_t block_limit = 2 << 20;
+    void reverse_block();
+    void spill();
+
+    std::string block_;
+    std::vector<std::size_t> ends_; // where each piece of the block ends
+    std::string reversed_;
+    std::FILE* spill_ = nullptr;
+    std::vector<std::uint64_t> spilled_blocks_; // sizes, in the order written
     int error_number_ = 0;
 };
 

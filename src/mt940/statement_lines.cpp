@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavrel {
 
 namespace {
@@ -250,12 +254,23 @@ std::string mt940_text(std::string_view text)
 
 void finish_line(std::string& out, std::size_t line_start)
 {
-    // Line breaks are rare: one pass that looks closer only at control characters.
-    for (std::size_t at = line_start; at < out.size(); ++at) {
-        const char c = out[at];
-        if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n'))
-            out[at] = ' ';
+    char* at = out.data() + line_start;
+    char* const end = out.data() + out.size();
+#if defined(__SSE2__)
+    // Line breaks are rare: 16 bytes are looked at together.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        for (; breaks; breaks &= breaks - 1)
+            at[__builtin_ctz(breaks)] = ' ';
     }
+#endif
+    for (; at < end; ++at)
+        if (*at == '\r' || *at == '\n')
+            *at = ' ';
     out += "\r\n";
 }
 
