@@ -172,6 +172,58 @@ TEST(outcome_messages, problem_message_in_english)
         "Line 2: the date \"2020-13-45\" in column \"Date\" does not read as a date");
 }
 
+TEST(outcome_messages, result_line_in_english)
+{
+    const std::string path = "/data/2023/export.txt";
+    EXPECT_EQ(conversion_summary({ true, 7, 3 }, { 0, {} }, path, 1),
+        "Converted: 7 records taken, 3 statements written to /data/2023/export.txt. The balances "
+        "follow from row to row.");
+    EXPECT_EQ(conversion_summary({ true, 1, 1 }, { 1, { 4 } }, path, 1),
+        "Converted: 1 record taken, 1 statement written to /data/2023/export.txt. 1 row does not "
+        "follow from the balance before it.");
+    EXPECT_EQ(conversion_summary({ true, 12, 2 }, { 5, { 2, 3 } }, path, 1),
+        "Converted: 12 records taken, 2 statements written to /data/2023/export.txt. 5 rows do "
+        "not follow from the balance before them.");
+    // A path that holds a placeholder's name is shown as it is.
+    EXPECT_EQ(conversion_summary({ true, 2, 1 }, { 0, {} }, "/tmp/{records}/{n}.txt", 1),
+        "Converted: 2 records taken, 1 statement written to /tmp/{records}/{n}.txt. The balances "
+        "follow from row to row.");
+
+    EXPECT_EQ(not_converted_line("Line 4: the value \"x\" is not an amount", 1),
+        "Not converted: Line 4: the value \"x\" is not an amount");
+
+    const MessageTexts texts = texts_in(1);
+    EXPECT_EQ(misfits_line({ Misfit::date, Misfit::gross, Misfit::fee }, texts),
+        "Date, Gross, Paypal fee: " + texts.msg_column_mismatch);
+    EXPECT_EQ(misfits_line({ Misfit::balance }, texts), misfit_message(Misfit::balance, texts));
+    EXPECT_EQ(misfits_line({}, texts), "");
+
+    EXPECT_EQ(config_save_error_message(
+                  { IoError::Kind::write, "Kavrel.cfg", "Read-only file system" }, 1),
+        "Kavrel.cfg cannot be saved (Read-only file system); the settings of this session are "
+        "not kept");
+}
+
+TEST(outcome_messages, polish_result_line_counts)
+{
+    const struct {
+        std::uint64_t count;
+        const char* records;
+        const char* statements;
+    } cases[] = {
+        { 1, "1 rekord przetworzony", "1 wyciąg zapisany" },
+        { 3, "3 rekordy przetworzone", "3 wyciągi zapisane" },
+        { 5, "5 rekordów przetworzonych", "5 wyciągów zapisanych" },
+        { 12, "12 rekordów przetworzonych", "12 wyciągów zapisanych" },
+        { 24, "24 rekordy przetworzone", "24 wyciągi zapisane" },
+    };
+    for (const auto& [count, records, statements] : cases) {
+        const std::string line = conversion_summary({ true, count, count }, { 0, {} }, "/x", 5);
+        EXPECT_NE(line.find(records), std::string::npos) << line;
+        EXPECT_NE(line.find(statements), std::string::npos) << line;
+    }
+}
+
 // Every text of one language, for one outcome of each kind.
 struct LanguageCase {
     const char* what;
@@ -225,6 +277,34 @@ std::vector<LanguageCase> language_cases()
             { "418", "Bruto", "abc" } },
         { "mixed marks", [=](std::int32_t l) { return problem_message(mixed, dutch_activity, l); },
             { "419", "Saldo", "1.50" } },
+        { "converted, balances follow",
+            [](std::int32_t l) {
+                return conversion_summary({ true, 417, 23 }, { 0, {} }, "/data/x/export.txt", l);
+            },
+            { "417", "23", "/data/x/export.txt" } },
+        { "converted, one of each and a finding",
+            [](std::int32_t l) {
+                return conversion_summary({ true, 1, 1 }, { 1, { 5 } }, "/data/y.txt", l);
+            },
+            { "1", "/data/y.txt" } },
+        { "converted, findings",
+            [](std::int32_t l) {
+                return conversion_summary({ true, 31, 2 }, { 6, { 5 } }, "/data/x/export.txt", l);
+            },
+            { "31", "2", "6", "/data/x/export.txt" } },
+        { "not converted", [](std::int32_t l) { return not_converted_line("Line 9: \"x\"", l); },
+            { "Line 9: \"x\"" } },
+        { "misfits",
+            [](std::int32_t l) {
+                return misfits_line({ Misfit::date, Misfit::balance }, texts_in(l));
+            },
+            { "Date, Balance: " } },
+        { "configuration not saved",
+            [](std::int32_t l) {
+                return config_save_error_message(
+                    { IoError::Kind::write, "Kavrel.cfg", "Read-only file system" }, l);
+            },
+            { "Kavrel.cfg", "(Read-only file system)" } },
     };
 }
 
@@ -258,6 +338,9 @@ TEST(outcome_messages, languages_outside_the_seven_are_english)
         const InputProblem problem { InputProblem::Kind::date, 7, "Datum", "x" };
         EXPECT_EQ(problem_message(problem, dutch_activity, language),
             problem_message(problem, dutch_activity, 1));
+        EXPECT_EQ(conversion_summary({ true, 3, 2 }, { 1, { 4 } }, "/x.txt", language),
+            conversion_summary({ true, 3, 2 }, { 1, { 4 } }, "/x.txt", 1));
+        EXPECT_EQ(not_converted_line("why", language), not_converted_line("why", 1));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "drop_down_box.h"
 #include "layout_grid.h"
 #include "platform_services.h"
+#include "qt_platform_services.h"
 #include "qt_text.h"
 
 #include "csv/export_rows.h"
@@ -16,15 +17,20 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QUrl>
 
 #include <algorithm>
 #include <limits>
@@ -107,6 +113,25 @@ namespace {
         label->setGeometry(left, top, width, label->fontMetrics().height());
     }
 
+    // The one local CSV file a drag carries; nothing for several files, other files or text.
+    std::optional<QString> dragged_csv_file(const QMimeData* data)
+    {
+        if (!data || !data->hasUrls() || data->urls().size() != 1)
+            return std::nullopt;
+        const QUrl url = data->urls().front();
+        if (!url.isLocalFile())
+            return std::nullopt;
+        const QString path = url.toLocalFile();
+        if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+            return std::nullopt;
+        return path;
+    }
+
+    // The captions of the column boxes' labels, in the order of the settings' column fields.
+    constexpr std::array<Caption, 10> column_captions { Caption::Label4, Caption::Label5,
+        Caption::Label6, Caption::Label7, Caption::Label8, Caption::Label9, Caption::Label10,
+        Caption::Label16, Caption::Label12, Caption::Label11 };
+
 } // namespace
 
 TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent)
@@ -124,7 +149,13 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
     load_config();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // A window destroyed while shown moves the focus out of its controls as it goes, and an edit
+    // box that loses the focus reports it: no handler may run on what is already gone.
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
+}
 
 void TForm1::create_controls()
 {
@@ -146,6 +177,14 @@ void TForm1::create_controls()
     LabelRecognition = make_label(client_, "LabelRecognition");
     LabelRecognition->setWordWrap(true);
     LabelRecognition->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LabelResult = make_label(client_, "LabelResult");
+    LabelResult->setWordWrap(true);
+    LabelResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The output path and the reason can be copied from it.
+    LabelResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Enter presses the button that has the focus, as Space does.
+    for (QPushButton* button : { Button1, Button4, Button2 })
+        button->setAutoDefault(true);
 
     Label1 = make_label(client_, "Label1", format_label);
     ComboBox10 = make<DropDownBox>(client_, "ComboBox10");
@@ -206,6 +245,11 @@ void TForm1::create_controls()
     Label30 = make_label(client_, "Label30");
     Edit4 = make<QLineEdit>(client_, "Edit4");
     Edit4->setText(QStringLiteral("NDDT005"));
+    LabelDialect = make_label(client_, "LabelDialect");
+    ComboBoxDialect = make<DropDownBox>(client_, "ComboBoxDialect");
+    // Two fixed choices: nothing to type.
+    ComboBoxDialect->setEditable(false);
+    ComboBoxDialect->addItems({ QString(), QString() });
 
     column_boxes_ = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
         ComboBox14, ComboBox12, ComboBox16 };
@@ -218,6 +262,7 @@ void TForm1::create_controls()
     ComboBox10->choose(format_unstructured);
     ComboBox9->choose(0);
     ComboBox11->choose(0);
+    ComboBoxDialect->choose(dialect_designed);
     Edit5->setText(QStringLiteral("INVOICE"));
 
     structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16,
@@ -241,6 +286,17 @@ void TForm1::create_controls()
     connect(ComboBox16, &DropDownBox::changed, this, &TForm1::ComboBox16Change);
     connect(Edit2, &QLineEdit::editingFinished, this, &TForm1::Edit2EditingDone);
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+    for (DropDownBox* column_box : column_boxes_)
+        connect(column_box, &DropDownBox::changed, this, [this, column_box] {
+            show_columns_in_use(settings.language_index);
+            StringGrid1->show_column(column_from_text(column_box->text()));
+        });
+
+    setAcceptDrops(true);
+    // The edit boxes take dropped text themselves; a dropped CSV file is the window's.
+    for (QWidget* control : client_->findChildren<QWidget*>())
+        if (control->acceptDrops())
+            control->installEventFilter(this);
 }
 
 void TForm1::create_menu()
@@ -283,6 +339,8 @@ void TForm1::create_menu()
 // allows for in this platform's fonts; each area and the order of its rows stay.
 void TForm1::place_controls()
 {
+    const int right_edge = client_width - margin;
+
     // Command area.
     int button_width = 144;
     const std::array<std::pair<QPushButton*, Caption>, 3> buttons { { { Button1, Caption::Button1 },
@@ -297,15 +355,21 @@ void TForm1::place_controls()
     Edit1->setGeometry(command_left, 8, command_width, row_height);
     StringGrid1->setGeometry(command_left, 40, command_width, 89);
 
-    // General settings, left.
+    // General settings, left. The account box shows the longest IBAN whole: Mauritius' 30
+    // positions hold the most wide capitals. The size hint leaves out the text's side margins.
+    const int line_edit_frame
+        = Edit2->sizeHint().width() - 17 * Edit2->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    const int account_width = std::max(160,
+        Edit2->fontMetrics().horizontalAdvance(QStringLiteral("MU17BOMM0101101030300200000MUR"))
+            + line_edit_frame + 8);
     QStringList account_texts = all_languages(Caption::account_first_line);
     account_texts << all_languages(Caption::account_hint_structured)
                   << all_languages(Caption::account_hint_unstructured);
-    const int left_width = std::max(
-        { 160, widest_line(Label2, account_texts), widest_line(Label1, { to_qt(format_label) }),
-            widest_line(Label22, all_languages(Caption::Label22)),
-            widest_line(Label24, all_languages(Caption::Label24)),
-            widest_line(Label33, all_languages(Caption::Label33)) });
+    const int left_width = std::max({ account_width, widest_line(Label2, account_texts),
+        widest_line(Label1, { to_qt(format_label) }),
+        widest_line(Label22, all_languages(Caption::Label22)),
+        widest_line(Label24, all_languages(Caption::Label24)),
+        widest_line(Label33, all_languages(Caption::Label33)) });
     // The word lists are as wide as their longest word in any language, and their arrow.
     const int arrow_width = ComboBox9->sizeHint().width()
         - ComboBox9->fontMetrics().horizontalAdvance(ComboBox9->itemText(0));
@@ -316,7 +380,7 @@ void TForm1::place_controls()
     place_at(Label1, margin, 152, left_width);
     ComboBox10->setGeometry(margin, 168, 104, row_height);
     Label2->setGeometry(margin, 208, left_width, 241 - 208);
-    Edit2->setGeometry(margin, 241, 160, row_height);
+    Edit2->setGeometry(margin, 241, account_width, row_height);
     place_at(Label22, margin, 272, left_width);
     ComboBox1->setGeometry(margin, 288, 100, row_height);
     place_at(Label24, margin, 319, left_width);
@@ -354,20 +418,22 @@ void TForm1::place_controls()
     place_beside(Label13, tag_left, column_rows[1], tag_width);
     place_beside(Label31, tag_left, column_rows[5], tag_width);
     place_beside(Label14, prefix_label_left, 336, prefix_label_width + 2);
-    Edit5->setGeometry(selector_left, 336, 192, row_height);
-    const int middle_right = std::max(tag_left + tag_width, selector_left + 192);
 
-    // Structured format only and advanced settings, right.
-    const std::array<std::pair<QLabel*, Caption>, 5> right_labels { { { Label16, Caption::Label16 },
-        { Label12, Caption::Label12 }, { Label11, Caption::Label11 }, { Label28, Caption::Label28 },
-        { Label30, Caption::Label30 } } };
+    // Structured format only and advanced settings, right: the selectors as far right as the
+    // labels need, the tags no further than the right edge.
+    const std::array<std::pair<QLabel*, Caption>, 3> right_labels { { { Label16, Caption::Label16 },
+        { Label12, Caption::Label12 }, { Label11, Caption::Label11 } } };
     int right_label_width = widest_line(Label15, all_languages(Caption::Label15)) - 8;
     for (const auto& [label, destination] : right_labels)
         right_label_width
             = std::max(right_label_width, widest_line(label, all_languages(destination)));
-    const int right_left = std::max(528, middle_right + 16);
-    const int right_selector_left = std::max(736, right_left + right_label_width + 16);
-    const int right_tag_left = right_selector_left + 88;
+    const int right_left = std::max(528, tag_left + tag_width + 16);
+    const int right_tag_left
+        = std::min(std::max(736, right_left + right_label_width + 16) + 88, right_edge - tag_width);
+    const int right_selector_left = right_tag_left - 88;
+    // The invoice prefix box gives up what the right area needs of its designed width.
+    Edit5->setGeometry(
+        selector_left, 336, std::min(192, right_left - 16 - selector_left), row_height);
     place_at(Label15, right_left, 144, widest_line(Label15, all_languages(Caption::Label15)) + 2);
     place_at(Label25, right_selector_left + 8, 144,
         widest_line(Label25, { to_qt(structured_column_heading) }) + 2);
@@ -382,28 +448,69 @@ void TForm1::place_controls()
             right_selector_left, column_rows[row], 76, row_height);
         place_beside(structured_tags[row], right_tag_left, column_rows[row], tag_width);
     }
-    const int right_width = client_width - margin - right_left;
-    place_at(Label3, right_left, 265, right_width);
-    place_at(Label27, right_left, 288, right_width);
-    place_beside(Label28, right_left, 311, right_label_width + 2);
-    Edit3->setGeometry(right_selector_left, 311, 157, row_height);
-    place_beside(Label30, right_left, 335, right_label_width + 2);
-    Edit4->setGeometry(right_selector_left, 335, 157, row_height);
+    // The advanced rows close up under the structured ones, to leave a row for the dialect.
+    // Their boxes stand under the selectors above, or as far left as the dialect box needs.
+    const int right_width = right_edge - right_left;
+    const int advanced_label_width
+        = std::max({ widest_line(Label28, all_languages(Caption::Label28)),
+            widest_line(Label30, all_languages(Caption::Label30)),
+            widest_line(LabelDialect, all_languages(Caption::LabelDialect)) });
+    QStringList dialects = all_languages(Caption::dialect_item_designed);
+    dialects << all_languages(Caption::dialect_item_standard);
+    int dialect_text_width = 0;
+    for (const QString& text : dialects)
+        dialect_text_width
+            = std::max(dialect_text_width, ComboBoxDialect->fontMetrics().horizontalAdvance(text));
+    // The longest entry in any language and what the style draws around the text.
+    QStyleOptionComboBox option;
+    option.initFrom(ComboBoxDialect);
+    option.rect = QRect(0, 0, 200, row_height);
+    const int dialect_width = dialect_text_width + option.rect.width()
+        - ComboBoxDialect->style()
+              ->subControlRect(
+                  QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ComboBoxDialect)
+              .width();
+    const int advanced_left = std::max(right_left + advanced_label_width + 12,
+        std::min(right_selector_left, right_edge - dialect_width));
+    const int code_width = std::min(157, right_edge - advanced_left);
+    place_at(Label3, right_left, 248, right_width);
+    place_at(Label27, right_left, 268, right_width);
+    place_beside(Label28, right_left, 290, advanced_label_width + 2);
+    Edit3->setGeometry(advanced_left, 290, code_width, row_height);
+    place_beside(Label30, right_left, 314, advanced_label_width + 2);
+    Edit4->setGeometry(advanced_left, 314, code_width, row_height);
+    place_beside(LabelDialect, right_left, 338, advanced_label_width + 2);
+    ComboBoxDialect->setGeometry(
+        advanced_left, 338, std::min(right_edge - advanced_left, dialect_width), row_height);
 
-    // What the chosen file was recognised as, under the column boxes it fills, beside the left
-    // column's last rows; four lines leave room for the longest explanation.
-    const int recognition_left = std::max(column_label_left, prefix_label_left);
-    const int recognition_top = 368;
-    LabelRecognition->setGeometry(recognition_left, recognition_top,
-        client_width - margin - recognition_left, client_height - margin - recognition_top);
+    // What the chosen file was recognised as and what the last Convert did, under the column
+    // boxes and the advanced settings, beside the left column's last rows.
+    const int lines_left = std::max(column_label_left, prefix_label_left);
+    const int lines_top = 338 + row_height + 6;
+    result_area_ = QRect(
+        lines_left, lines_top, right_edge - lines_left, client_height - margin / 2 - lines_top);
+    place_result_lines();
+}
+
+void TForm1::place_result_lines()
+{
+    const int width = result_area_.width();
+    const int recognition_height
+        = LabelRecognition->text().isEmpty() ? 0 : LabelRecognition->heightForWidth(width);
+    LabelRecognition->setGeometry(
+        result_area_.left(), result_area_.top(), width, recognition_height);
+    const int result_top
+        = result_area_.top() + recognition_height + (recognition_height > 0 ? 4 : 0);
+    LabelResult->setGeometry(
+        result_area_.left(), result_top, width, result_area_.bottom() + 1 - result_top);
 }
 
 void TForm1::set_tab_order()
 {
-    const std::array<QWidget*, 23> order { Edit1, Button1, Button2, StringGrid1, Button4, ComboBox1,
+    const std::array<QWidget*, 24> order { Edit1, Button1, Button2, StringGrid1, Button4, ComboBox1,
         Edit2, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
-        ComboBox9, ComboBox10, ComboBox12, ComboBox14, ComboBox16, Edit3, Edit4, Edit5,
-        ComboBox11 };
+        ComboBox9, ComboBox10, ComboBox12, ComboBox14, ComboBox16, Edit3, Edit4, ComboBoxDialect,
+        Edit5, ComboBox11 };
     for (std::size_t index = 1; index < order.size(); ++index)
         setTabOrder(order[index - 1], order[index]);
 }
@@ -420,7 +527,9 @@ void TForm1::showEvent(QShowEvent* event)
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    show_message(config_error_message(*config_error_, settings.language_index));
+                    show_message(config_error_message(
+                        with_reason_in(*config_error_, settings.language_index),
+                        settings.language_index));
                     config_error_.reset();
                 },
                 Qt::QueuedConnection);
@@ -434,6 +543,65 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (dragged_csv_file(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (dragged_csv_file(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = dragged_csv_file(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    take_csv_file(*path);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Over an edit box a CSV file is still the window's; other drags go to the box.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!dragged_csv_file(drag->mimeData()))
+            break;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drag);
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::scroll_to_first_column_in_use()
+{
+    const std::array<std::int32_t, 10> columns = columns_in_use();
+    std::int32_t first = 0;
+    for (const std::int32_t column : columns)
+        if (column >= 1 && column <= LayoutGrid::data_columns && (first == 0 || column < first))
+            first = column;
+    StringGrid1->scroll_to_column(first);
+}
+
 ConversionSettings TForm1::settings_in_effect()
 {
     read_column_boxes();
@@ -443,6 +611,8 @@ ConversionSettings TForm1::settings_in_effect()
     in_effect.date_order = ComboBox11->chosen();
     in_effect.sepa_code_credit = from_qt(Edit3->text());
     in_effect.sepa_code_debit = from_qt(Edit4->text());
+    in_effect.mt940_dialect
+        = ComboBoxDialect->chosen() == dialect_standard ? dialect_standard : dialect_designed;
     return in_effect;
 }
 
@@ -472,6 +642,9 @@ void TForm1::load_config()
         if (settings.language_index < 1 || settings.language_index > language_count)
             settings.language_index = 1;
         ComboBox11->choose(whole_number(line[19]).value_or(0));
+        // A file from before the dialect existed, or any other value, keeps the designed one.
+        ComboBoxDialect->choose(
+            whole_number(line[20]) == dialect_standard ? dialect_standard : dialect_designed);
 
         for (std::size_t index = 0; index < 7; ++index)
             column_boxes_[index]->choose(entry_of_column(column_from_text(line[index])));
@@ -489,8 +662,12 @@ void TForm1::load_config()
 
 void TForm1::FormClose()
 {
-    // Closing goes on whether or not the file could be written.
-    static_cast<void>(write_config(config_file_name, config_lines(settings_in_effect())));
+    // Closing goes on whether or not the file could be written; the user learns that the
+    // settings are lost while the window is still there.
+    const Status saved = write_config(config_file_name, config_lines(settings_in_effect()));
+    if (!saved)
+        show_message(config_save_error_message(
+            with_reason_in(saved.error(), settings.language_index), settings.language_index));
 }
 
 void TForm1::show_texts(std::int32_t language_index)
@@ -528,6 +705,10 @@ void TForm1::show_texts(std::int32_t language_index)
         text_of(Caption::grid_header_row, language_index),
         text_of(Caption::grid_data_row, language_index));
     Button1->setToolTip(text_of(Caption::Button1_hint, language_index));
+    LabelDialect->setText(text_of(Caption::LabelDialect, language_index));
+    ComboBoxDialect->set_item_texts({ text_of(Caption::dialect_item_designed, language_index),
+        text_of(Caption::dialect_item_standard, language_index) });
+    show_columns_in_use(language_index);
     show_recognition(language_index);
 }
 
@@ -535,6 +716,68 @@ void TForm1::show_recognition(std::int32_t language_index)
 {
     LabelRecognition->setText(
         recognition_ ? to_qt(recognition_line(*recognition_, language_index)) : QString());
+    place_result_lines();
+}
+
+std::string TForm1::stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const
+{
+    if (outcome.error)
+        return outcome.error->kind == IoError::Kind::open_input
+            ? texts.msg_no_input_file
+            : describe(*outcome.error, language_index);
+    if (outcome.problem)
+        return problem_message(*outcome.problem, outcome.reading, language_index);
+    if (!outcome.pre_test_passed)
+        return misfits_line(outcome.misfits, texts);
+    if (!outcome.result.records_found)
+        return no_records_message(texts, outcome.reading.currencies, language_index);
+    return {};
+}
+
+void TForm1::show_result(std::int32_t language_index)
+{
+    QString line;
+    if (last_conversion_) {
+        const std::string reason = stop_reason(*last_conversion_, language_index);
+        line = to_qt(reason.empty() ? conversion_summary(last_conversion_->result,
+                         last_conversion_->balance, last_output_, language_index)
+                                    : not_converted_line(reason, language_index));
+    }
+    LabelResult->setText(line);
+    place_result_lines();
+}
+
+std::array<std::int32_t, 10> TForm1::columns_in_use() const
+{
+    std::array<std::int32_t, 10> columns {};
+    for (std::size_t index = 0; index < columns.size(); ++index)
+        // The structured-only boxes are greyed while the format leaves their values out.
+        if (column_boxes_[index]->isEnabled())
+            columns[index] = column_from_text(column_boxes_[index]->text());
+    return columns;
+}
+
+void TForm1::show_columns_in_use(std::int32_t language_index)
+{
+    const std::array<std::int32_t, 10> columns = columns_in_use();
+    std::array<QString, LayoutGrid::data_columns> names;
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        if (columns[index] < 1 || columns[index] > LayoutGrid::data_columns)
+            continue;
+        QString& name = names[static_cast<std::size_t>(columns[index] - 1)];
+        if (!name.isEmpty())
+            name += QStringLiteral(", ");
+        name += text_of(column_captions[index], language_index).trimmed();
+    }
+    StringGrid1->name_columns(names);
+
+    for (std::size_t index = 0; index < column_boxes_.size(); ++index) {
+        const std::int32_t column = column_from_text(column_boxes_[index]->text());
+        const bool titled
+            = column >= 1 && static_cast<std::size_t>(column) <= column_titles_.size();
+        column_boxes_[index]->setToolTip(
+            titled ? to_qt(column_titles_[static_cast<std::size_t>(column - 1)]) : QString());
+    }
 }
 
 void TForm1::apply_language(std::int32_t index)
@@ -544,6 +787,9 @@ void TForm1::apply_language(std::int32_t index)
     settings.language_index = index;
     show_texts(index);
     texts = message_texts(index, site_url_);
+    show_result(index);
+    // Qt's own buttons and dialogs speak the language too.
+    use_toolkit_language(index);
 }
 
 void TForm1::read_column_boxes()
@@ -565,20 +811,33 @@ void TForm1::drukknop_change()
     const std::optional<QString> chosen = services_.choose_open_file(filter, start_folder);
     if (!chosen)
         return;
-    input_file_name = from_qt(*chosen);
-    Edit1->setText(*chosen);
+    take_csv_file(*chosen);
+}
+
+void TForm1::take_csv_file(const QString& path)
+{
+    input_file_name = from_qt(path);
+    Edit1->setText(path);
     output_file_name = output_file_name_for(input_file_name);
     settings.last_csv_path = input_file_name;
+    // The last result was another file's.
+    last_conversion_.reset();
+    show_result(settings.language_index);
 
     Expected<ExportReading> reading
         = read_export(file_opener(input_file_name), settings_in_effect(), ColumnChoice {}, false);
     if (!reading) {
         recognition_.reset();
+        column_titles_.clear();
+        show_columns_in_use(settings.language_index);
         show_recognition(settings.language_index);
         show_message(texts.msg_no_input_file);
         return;
     }
     recognition_ = std::move(reading.value());
+    column_titles_.clear();
+    if (Expected<std::unique_ptr<ByteSource>> source = file_opener(input_file_name)(); source)
+        column_titles_ = read_header(**source);
     // A header that is not recognised leaves the columns as the user set them.
     if (recognition_->columns_recognised) {
         set_configured_columns(settings, recognition_->columns);
@@ -586,6 +845,8 @@ void TForm1::drukknop_change()
         for (std::size_t index = 0; index < column_boxes_.size(); ++index)
             column_boxes_[index]->choose(entry_of_column(columns[index]));
     }
+    show_columns_in_use(settings.language_index);
+    scroll_to_first_column_in_use();
     show_recognition(settings.language_index);
 }
 
@@ -599,6 +860,7 @@ void TForm1::Button4Click()
     }
     StringGrid1->set_row(1, rows->header);
     StringGrid1->set_row(2, rows->data);
+    scroll_to_first_column_in_use();
     if (const auto problem = layout_problem(*rows, file_opener(input_file_name)))
         show_message(problem_message(*problem, ExportReading {}, settings.language_index));
 }
@@ -613,27 +875,27 @@ void TForm1::Button2Click()
             ColumnChoice { .recognise = false, .given = {} });
     }();
     const std::int32_t language = settings.language_index;
+    // The result line stays after the message boxes are gone, with the same reason.
+    last_conversion_ = outcome;
+    last_output_ = output_file_name;
+    show_result(language);
+    const std::string stopped = stop_reason(outcome, language);
     if (outcome.error) {
-        show_message(outcome.error->kind == IoError::Kind::open_input ? texts.msg_no_input_file
-                                                                      : describe(*outcome.error));
+        show_message(stopped);
         return;
     }
     for (const Misfit misfit : outcome.misfits)
         show_message(misfit_message(misfit, texts));
-    if (outcome.problem) {
-        show_message(problem_message(*outcome.problem, outcome.reading, language));
-        return;
-    }
-    if (!outcome.pre_test_passed)
-        return;
-    if (!outcome.result.records_found) {
-        show_message(no_records_message(texts, outcome.reading.currencies, language));
+    if (!stopped.empty()) {
+        // A failed pre-test has given its reasons in the boxes above.
+        if (outcome.problem || outcome.pre_test_passed)
+            show_message(stopped);
         return;
     }
     if (outcome.balance.count > 0)
         show_message(balance_message(outcome.balance, language));
     if (outcome.written && !services_.open_in_editor(to_qt(output_file_name)))
-        show_message("The text editor could not be started for " + output_file_name);
+        show_message(editor_not_started_message(output_file_name, language));
 }
 
 void TForm1::ComboBox1Change()
@@ -697,6 +959,7 @@ void TForm1::default_settings()
     settings.invoice_prefix = from_qt(Edit5->text());
     Edit3->setText(to_qt(defaults.sepa_code_credit));
     Edit4->setText(to_qt(defaults.sepa_code_debit));
+    ComboBoxDialect->choose(defaults.mt940_dialect);
 }
 
 void TForm1::MenuItem8Click()
@@ -717,7 +980,7 @@ void TForm1::MenuItem6Click() { apply_language(5); }
 void TForm1::MenuItem15Click() { apply_language(7); }
 
 void TForm1::MenuItem12Click() { services_.open_url(to_qt(texts.help_url)); }
-void TForm1::MenuItem14Click() { services_.open_url(to_qt(site_url_)); }
+void TForm1::MenuItem14Click() { services_.open_url(to_qt(home_address(site_url_))); }
 void TForm1::MenuItem13Click() { show_message(about_text); }
 
 } // namespace kavrel

@@ -5,10 +5,12 @@
 #include "settings/conversion_settings.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -88,6 +90,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A CSV file dropped anywhere on the window is loaded as Load CSV file loads a chosen one.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void create_controls();
@@ -100,6 +107,21 @@ private:
     void show_message(std::string_view text);
     // Shows what the chosen file was recognised as, in the language in use.
     void show_recognition(std::int32_t language_index);
+    // What Load CSV file does with the file the user chose or dropped.
+    void take_csv_file(const QString& path);
+    // Why the conversion did not write its file, as its message box says; empty when it did.
+    std::string stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const;
+    // The result line of the last Convert, in the language in use; empty before the first.
+    void show_result(std::int32_t language_index);
+    // Names the columns in use on the grid's heading row, in the language given, and gives each
+    // column box the title of its column in the chosen file as its tooltip.
+    void show_columns_in_use(std::int32_t language_index);
+    // The ten column boxes' numbers, 0 for a box whose setting the format does not use.
+    std::array<std::int32_t, 10> columns_in_use() const;
+    // Puts the recognition line and the result line below it into their area.
+    void place_result_lines();
+    // Scrolls the grid to the first column in use.
+    void scroll_to_first_column_in_use();
 
     PlatformServices& services_;
     const std::string site_url_;
@@ -115,8 +137,15 @@ private:
     std::optional<ExportReading> recognition_;
     // Why Kavrel.cfg could not be read at start, until the window has said it.
     std::optional<IoError> config_error_;
+    // The column titles of the chosen file; none before a file is chosen or when it cannot be read.
+    std::vector<std::string> column_titles_;
+    // The last Convert's outcome and output, for the result line; none since a file was chosen.
+    std::optional<ConversionOutcome> last_conversion_;
+    std::string last_output_;
 
     QWidget* client_ = nullptr;
+    // Where the recognition and result lines share the room below the settings.
+    QRect result_area_;
 
     // Command area.
     QPushButton* Button1 = nullptr;
@@ -125,6 +154,7 @@ private:
     LayoutGrid* StringGrid1 = nullptr;
     QPushButton* Button2 = nullptr;
     QLabel* LabelRecognition = nullptr;
+    QLabel* LabelResult = nullptr;
 
     // General settings.
     QLabel* Label1 = nullptr;
@@ -179,6 +209,8 @@ private:
     QLineEdit* Edit3 = nullptr;
     QLabel* Label30 = nullptr;
     QLineEdit* Edit4 = nullptr;
+    QLabel* LabelDialect = nullptr;
+    DropDownBox* ComboBoxDialect = nullptr;
 
     // Menu.
     QMenuBar* MainMenu1 = nullptr;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 
@@ -26,7 +27,7 @@ LayoutGrid::LayoutGrid(QWidget* parent)
     for (int column = 1; column <= data_columns; ++column)
         numbers << QString::number(column);
     setHorizontalHeaderLabels(numbers);
-    horizontalHeader()->setDefaultSectionSize(105);
+    horizontalHeader()->setDefaultSectionSize(column_width);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -35,6 +36,10 @@ LayoutGrid::LayoutGrid(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrap(false);
+    // Any column, a widened one included, can be brought to the left edge.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the grid for the next control instead of walking its cells.
+    setTabKeyNavigation(false);
 
     // Qt paints the corner as an empty header section; the design puts a heading there.
     corner_ = findChild<QAbstractButton*>();
@@ -73,6 +78,40 @@ void LayoutGrid::set_row(int row, const std::vector<std::string>& fields)
 }
 
 void LayoutGrid::clear_rows() { clearContents(); }
+
+void LayoutGrid::name_columns(const std::array<QString, data_columns>& names)
+{
+    const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    for (int column = 1; column <= data_columns; ++column) {
+        const QString& name = names[static_cast<std::size_t>(column - 1)];
+        const QString heading
+            = name.isEmpty() ? QString::number(column) : QString::number(column) + u' ' + name;
+        if (QTableWidgetItem* heading_item = horizontalHeaderItem(column - 1))
+            heading_item->setText(heading);
+        else
+            setHorizontalHeaderItem(column - 1, new QTableWidgetItem(heading));
+        horizontalHeader()->resizeSection(
+            column - 1, std::max(column_width, metrics.horizontalAdvance(heading) + padding));
+    }
+}
+
+void LayoutGrid::scroll_to_column(int column)
+{
+    if (column < 1 || column > data_columns)
+        return;
+    // The scroll range follows resized columns only once Qt has laid them out.
+    updateGeometries();
+    horizontalScrollBar()->setValue(horizontalHeader()->sectionPosition(column - 1));
+}
+
+void LayoutGrid::show_column(int column)
+{
+    if (column < 1 || column > data_columns)
+        return;
+    updateGeometries();
+    scrollTo(model()->index(0, column - 1), QAbstractItemView::EnsureVisible);
+}
 
 void LayoutGrid::resizeEvent(QResizeEvent* event)
 {

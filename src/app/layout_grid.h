@@ -2,6 +2,7 @@
 
 #include <QTableWidget>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ public:
     void set_row(int row, const std::vector<std::string>& fields);
     // Empties rows 1 and 2 of columns 1 to 50.
     void clear_rows();
+    // The heading of each of columns 1 to 50: its number, followed by names[column - 1] when that
+    // is not empty. A named column widens to show its heading whole; the others keep their width.
+    void name_columns(const std::array<QString, data_columns>& names);
+    // Scrolls so that column 1 to 50 is the first one shown, as far as the grid scrolls.
+    void scroll_to_column(int column);
+    // Scrolls as little as it takes to show column 1 to 50 whole; nothing for other numbers.
+    void show_column(int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +43,7 @@ protected:
 private:
     QWidget* corner_ = nullptr;
     QString corner_text_;
+    static constexpr int column_width = 105;
 };
 
 } // namespace kavrel

@@ -5,6 +5,7 @@
 #include "lang/captions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 
 int main(int argc, char* argv[])
@@ -14,7 +15,15 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kavrel/kavrel.png")));
     kavrel::QtPlatformServices services;
-    kavrel::TForm1 Form1(services, KAVREL_SITE_URL);
+    // Where the pages were installed; else beside the program, for an installation that was
+    // moved or given another prefix when installed (as on Windows); else, in a build that is not
+    // installed, the source tree's.
+    const QString help_base = kavrel::help_base_address(QStringLiteral(KAVREL_SITE_URL),
+        { QStringLiteral(KAVREL_HELP_FOLDER),
+            QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral(KAVREL_HELP_FOLDER_FROM_PROGRAM)),
+            QStringLiteral(KAVREL_SOURCE_HELP_FOLDER) });
+    kavrel::TForm1 Form1(services, kavrel::from_qt(help_base));
     Form1.show();
     return QApplication::exec();
 }

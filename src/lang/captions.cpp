@@ -127,6 +127,12 @@ namespace {
         "No editar o filtrar los datos en el archivo CSV!\r\n"
         "El resultado de la conversión se almacena en un *. txt\r\n"
         "archivo con el mismo nombre en el formato MT940." },
+    { // LabelDialect
+        "MT940 dialect", "MT940 dialect", "MT940-dialect", "MT940-Dialekt", "Dialecte MT940", "Dialekt MT940", "Dialetto MT940", "Dialecto MT940" },
+    { // dialect_item_designed
+        "as designed (:940:)", "as designed (:940:)", "zoals ontworpen (:940:)", "wie entworfen (:940:)", "d’origine (:940:)", "pierwotny (:940:)", "originale (:940:)", "original (:940:)" },
+    { // dialect_item_standard
+        "standard (all readers)", "standard (all readers)", "standaard (alle programma's)", "Standard (alle Programme)", "standard (tous les logiciels)", "standardowy (każdy program)", "standard (tutti i programmi)", "estándar (todos los programas)" },
     };
     // clang-format on
     static_assert(std::size(caption_table) == caption_count, "one row per destination");

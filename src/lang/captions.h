@@ -54,8 +54,12 @@ enum class Caption : std::size_t {
     grid_header_row,
     grid_data_row,
     Button1_hint,
+    LabelDialect,
+    dialect_item_designed,
+    dialect_item_standard,
 };
-inline constexpr std::size_t caption_count = static_cast<std::size_t>(Caption::Button1_hint) + 1;
+inline constexpr std::size_t caption_count
+    = static_cast<std::size_t>(Caption::dialect_item_standard) + 1;
 
 // Language 0 stands for the texts the window is designed with, before any language is applied.
 inline constexpr std::int32_t designed_texts = 0;

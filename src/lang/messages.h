@@ -28,6 +28,27 @@ MessageTexts message_texts(std::int32_t language_index, std::string_view site_ur
 // The help path of a language, "/help/uk/" for English; empty outside 1 to 7.
 std::string_view help_path(std::int32_t language_index);
 
+// The folder of a language's page among the help pages shipped with the program: the language's
+// ISO 639 code ("en" for English, where the web site's path says "uk"); empty outside 1 to 7.
+std::string_view help_folder(std::int32_t language_index);
+
+// The help page of a language under base: on a web site base followed by help_path; under a
+// file: base, the folder of the shipped pages, the page file itself (base + "/en/index.html"),
+// since a browser lists a local folder instead of showing its page. Empty outside 1 to 7.
+std::string help_address(std::int32_t language_index, std::string_view base);
+
+// The start page under base: a web site's home page is base itself; among the shipped pages it
+// is the language chooser, base + "/index.html".
+std::string home_address(std::string_view base);
+
+// A system's reason for a failed file operation (std::strerror's text, or the io layer's own
+// for a file that is no regular file) in language_index; the reason unchanged when it is not
+// known or the language is outside 1 to 7.
+std::string system_reason(std::string_view reason, std::int32_t language_index);
+
+// "The text editor could not be started for <path>" in language_index (English outside 1 to 7).
+std::string editor_not_started_message(std::string_view path, std::int32_t language_index);
+
 // The fixed English prefixes the pre-test puts before msg_column_mismatch.
 inline constexpr std::string_view prefix_date = "Date: ";
 inline constexpr std::string_view prefix_currency = "Currency: ";

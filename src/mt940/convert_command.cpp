@@ -1,23 +1,110 @@
 #include "mt940/convert_command.h"
 
+#include "lang/messages.h"
+
+#include <array>
+#include <string_view>
+
 namespace kavrel {
 
-std::string describe(const IoError& error)
-{
-    switch (error.kind) {
-    case IoError::Kind::open_input:
-        return "Unable to open file \"" + error.path + "\": " + error.reason;
-    case IoError::Kind::create_output:
-        return "Unable to create file \"" + error.path + "\": " + error.reason;
-    case IoError::Kind::read:
-        return "Unable to read file \"" + error.path + "\": " + error.reason;
-    case IoError::Kind::write:
-        return "Unable to write file \"" + error.path + "\": " + error.reason;
-    case IoError::Kind::same_file:
-        return "Unable to create file \"" + error.path
-            + "\": it is the input file itself, which would be destroyed";
+namespace {
+
+    // By IoError::Kind: open_input, create_output, read, write, same_file. {path} and {reason}
+    // are filled in; same_file says why in place of a reason.
+    using ErrorTexts = std::array<std::string_view, 5>;
+
+    static_assert(static_cast<std::size_t>(IoError::Kind::same_file) == 4, "one text per kind");
+
+    // In language order: 1 English, 2 Nederlands, 3 Deutsch, 4 Français, 5 Polski, 6 Italiano,
+    // 7 Español. Each language quotes the path as its other messages do.
+    constexpr std::array<ErrorTexts, language_count> error_texts { {
+        { "Unable to open file \"{path}\": {reason}", "Unable to create file \"{path}\": {reason}",
+            "Unable to read file \"{path}\": {reason}", "Unable to write file \"{path}\": {reason}",
+            "Unable to create file \"{path}\": it is the input file itself, which would be "
+            "destroyed" },
+        { "Kan het bestand \"{path}\" niet openen: {reason}",
+            "Kan het bestand \"{path}\" niet aanmaken: {reason}",
+            "Kan het bestand \"{path}\" niet lezen: {reason}",
+            "Kan niet naar het bestand \"{path}\" schrijven: {reason}",
+            "Kan het bestand \"{path}\" niet aanmaken: het is het invoerbestand zelf, dat daarbij "
+            "verloren zou gaan" },
+        { "Die Datei „{path}“ kann nicht geöffnet werden: {reason}",
+            "Die Datei „{path}“ kann nicht angelegt werden: {reason}",
+            "Die Datei „{path}“ kann nicht gelesen werden: {reason}",
+            "Die Datei „{path}“ kann nicht geschrieben werden: {reason}",
+            "Die Datei „{path}“ kann nicht angelegt werden: Sie ist die Eingabedatei selbst, die "
+            "dabei zerstört würde" },
+        { "Impossible d’ouvrir le fichier « {path} » : {reason}",
+            "Impossible de créer le fichier « {path} » : {reason}",
+            "Impossible de lire le fichier « {path} » : {reason}",
+            "Impossible d’écrire dans le fichier « {path} » : {reason}",
+            "Impossible de créer le fichier « {path} » : c’est le fichier d’entrée lui-même, qui "
+            "serait détruit" },
+        { "Nie można otworzyć pliku „{path}”: {reason}",
+            "Nie można utworzyć pliku „{path}”: {reason}",
+            "Nie można odczytać pliku „{path}”: {reason}",
+            "Nie można zapisać pliku „{path}”: {reason}",
+            "Nie można utworzyć pliku „{path}”: to jest sam plik wejściowy, który zostałby "
+            "zniszczony" },
+        { "Impossibile aprire il file \"{path}\": {reason}",
+            "Impossibile creare il file \"{path}\": {reason}",
+            "Impossibile leggere il file \"{path}\": {reason}",
+            "Impossibile scrivere il file \"{path}\": {reason}",
+            "Impossibile creare il file \"{path}\": è il file di input stesso, che verrebbe "
+            "distrutto" },
+        { "No se puede abrir el archivo \"{path}\": {reason}",
+            "No se puede crear el archivo \"{path}\": {reason}",
+            "No se puede leer el archivo \"{path}\": {reason}",
+            "No se puede escribir el archivo \"{path}\": {reason}",
+            "No se puede crear el archivo \"{path}\": es el propio archivo de entrada, que "
+            "quedaría destruido" },
+    } };
+
+    // Fills one pass from left to right, so a path that holds "{reason}" stays as it is.
+    std::string fill(std::string_view text, std::string_view path, std::string_view reason)
+    {
+        std::string filled;
+        while (!text.empty()) {
+            const std::size_t brace = text.find('{');
+            filled.append(text.substr(0, brace));
+            if (brace == std::string_view::npos)
+                break;
+            text.remove_prefix(brace);
+            if (text.starts_with("{path}")) {
+                filled.append(path);
+                text.remove_prefix(6);
+            } else if (text.starts_with("{reason}")) {
+                filled.append(reason);
+                text.remove_prefix(8);
+            } else {
+                filled.push_back('{');
+                text.remove_prefix(1);
+            }
+        }
+        return filled;
     }
-    return error.reason;
+
+    std::string sentence(const IoError& error, std::int32_t language_index, std::string_view reason)
+    {
+        if (language_index < 1 || language_index > language_count)
+            language_index = 1;
+        const ErrorTexts& texts = error_texts[static_cast<std::size_t>(language_index - 1)];
+        return fill(texts[static_cast<std::size_t>(error.kind)], error.path, reason);
+    }
+
+} // namespace
+
+std::string describe(const IoError& error) { return sentence(error, 1, error.reason); }
+
+std::string describe(const IoError& error, std::int32_t language_index)
+{
+    return sentence(error, language_index, system_reason(error.reason, language_index));
+}
+
+IoError with_reason_in(IoError error, std::int32_t language_index)
+{
+    error.reason = system_reason(error.reason, language_index);
+    return error;
 }
 
 } // namespace kavrel

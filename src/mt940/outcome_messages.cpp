@@ -316,6 +316,97 @@ namespace {
             "No se puede leer Kavrel.cfg ({reason}); se usan los ajustes predeterminados" },
     } };
 
+    // The window's result line after Convert, and a Kavrel.cfg that could not be saved.
+    struct ResultTexts {
+        Plural records; // {n}
+        Plural statements; // {n}
+        std::string_view converted; // {records}, {statements}, {path}
+        std::string_view balances_follow;
+        Plural findings; // {count}
+        std::string_view not_converted; // {reason}
+        std::string_view config_not_saved; // {reason}
+    };
+
+    constexpr std::array<ResultTexts, language_count> result_texts { {
+        { { "{n} record taken", "{n} records taken", "{n} records taken" },
+            { "{n} statement written", "{n} statements written", "{n} statements written" },
+            "Converted: {records}, {statements} to {path}.", "The balances follow from row to row.",
+            { "{count} row does not follow from the balance before it.",
+                "{count} rows do not follow from the balance before them.",
+                "{count} rows do not follow from the balance before them." },
+            "Not converted: {reason}",
+            "Kavrel.cfg cannot be saved ({reason}); the settings of this session are not kept" },
+        { { "{n} record verwerkt", "{n} records verwerkt", "{n} records verwerkt" },
+            { "{n} afschrift geschreven", "{n} afschriften geschreven",
+                "{n} afschriften geschreven" },
+            "Omgezet: {records}, {statements} naar {path}.",
+            "De saldi sluiten van regel tot regel op elkaar aan.",
+            { "{count} regel sluit niet aan op het saldo ervoor.",
+                "{count} regels sluiten niet aan op het saldo ervoor.",
+                "{count} regels sluiten niet aan op het saldo ervoor." },
+            "Niet omgezet: {reason}",
+            "Kavrel.cfg kan niet worden opgeslagen ({reason}); de instellingen van deze sessie "
+            "worden niet bewaard" },
+        { { "{n} Datensatz", "{n} Datensätze", "{n} Datensätze" },
+            { "{n} Kontoauszug", "{n} Kontoauszüge", "{n} Kontoauszüge" },
+            "Umgewandelt: {records} übernommen, {statements} in {path} geschrieben.",
+            "Die Salden schließen Zeile für Zeile aneinander an.",
+            { "{count} Zeile schließt nicht an den vorherigen Saldo an.",
+                "{count} Zeilen schließen nicht an den jeweils vorherigen Saldo an.",
+                "{count} Zeilen schließen nicht an den jeweils vorherigen Saldo an." },
+            "Nicht umgewandelt: {reason}",
+            "Kavrel.cfg kann nicht gespeichert werden ({reason}); die Einstellungen dieser "
+            "Sitzung gehen verloren" },
+        { { "{n} enregistrement repris", "{n} enregistrements repris",
+              "{n} enregistrements repris" },
+            { "{n} relevé écrit", "{n} relevés écrits", "{n} relevés écrits" },
+            "Converti : {records}, {statements} dans {path}.",
+            "Les soldes se suivent d’une ligne à l’autre.",
+            { "{count} ligne ne découle pas du solde qui la précède.",
+                "{count} lignes ne découlent pas du solde qui les précède.",
+                "{count} lignes ne découlent pas du solde qui les précède." },
+            "Non converti : {reason}",
+            "Kavrel.cfg ne peut pas être enregistré ({reason}) ; les paramètres de cette session "
+            "ne sont pas conservés" },
+        { { "{n} rekord przetworzony", "{n} rekordy przetworzone", "{n} rekordów przetworzonych" },
+            { "{n} wyciąg zapisany", "{n} wyciągi zapisane", "{n} wyciągów zapisanych" },
+            "Przekonwertowano: {records}, {statements} w pliku {path}.",
+            "Salda zgadzają się wiersz po wierszu.",
+            { "{count} wiersz nie wynika z poprzedniego salda.",
+                "{count} wiersze nie wynikają z poprzedniego salda.",
+                "{count} wierszy nie wynika z poprzedniego salda." },
+            "Nie przekonwertowano: {reason}",
+            "Nie można zapisać pliku Kavrel.cfg ({reason}); ustawienia tej sesji nie zostaną "
+            "zachowane" },
+        { { "{n} record elaborato", "{n} record elaborati", "{n} record elaborati" },
+            { "{n} estratto conto scritto", "{n} estratti conto scritti",
+                "{n} estratti conto scritti" },
+            "Convertito: {records}, {statements} in {path}.",
+            "I saldi sono coerenti riga per riga.",
+            { "{count} riga non è coerente con il saldo precedente.",
+                "{count} righe non sono coerenti con il saldo precedente.",
+                "{count} righe non sono coerenti con il saldo precedente." },
+            "Non convertito: {reason}",
+            "Impossibile salvare Kavrel.cfg ({reason}); le impostazioni di questa sessione non "
+            "vengono conservate" },
+        { { "{n} registro procesado", "{n} registros procesados", "{n} registros procesados" },
+            { "{n} extracto escrito", "{n} extractos escritos", "{n} extractos escritos" },
+            "Convertido: {records}, {statements} en {path}.", "Los saldos cuadran fila a fila.",
+            { "{count} fila no cuadra con el saldo anterior.",
+                "{count} filas no cuadran con el saldo anterior.",
+                "{count} filas no cuadran con el saldo anterior." },
+            "No convertido: {reason}",
+            "No se puede guardar Kavrel.cfg ({reason}); los ajustes de esta sesión no se "
+            "conservan" },
+    } };
+
+    const ResultTexts& result_texts_of(std::int32_t language_index)
+    {
+        if (language_index < 1 || language_index > language_count)
+            language_index = 1;
+        return result_texts[static_cast<std::size_t>(language_index - 1)];
+    }
+
     const LimitTexts& limit_texts_of(std::int32_t language_index)
     {
         if (language_index < 1 || language_index > language_count)
@@ -498,6 +589,51 @@ std::string problem_message(
 std::string config_error_message(const IoError& error, std::int32_t language_index)
 {
     return fill(limit_texts_of(language_index).config_unreadable, { { "{reason}", error.reason } });
+}
+
+std::string config_save_error_message(const IoError& error, std::int32_t language_index)
+{
+    return fill(result_texts_of(language_index).config_not_saved, { { "{reason}", error.reason } });
+}
+
+std::string conversion_summary(const ConversionResult& result, const BalanceFindings& balance,
+    std::string_view output_path, std::int32_t language_index)
+{
+    const ResultTexts& texts = result_texts_of(language_index);
+    const auto counted = [language_index](
+                             const Plural& forms, std::string_view name, std::uint64_t count) {
+        return fill(plural(forms, count, language_index), { { name, std::to_string(count) } });
+    };
+    std::string line = fill(texts.converted,
+        { { "{records}", counted(texts.records, "{n}", result.records_taken) },
+            { "{statements}", counted(texts.statements, "{n}", result.statements) },
+            { "{path}", output_path } });
+    line += ' ';
+    line += balance.count == 0 ? std::string(texts.balances_follow)
+                               : counted(texts.findings, "{count}", balance.count);
+    return line;
+}
+
+std::string not_converted_line(std::string_view reason, std::int32_t language_index)
+{
+    return fill(result_texts_of(language_index).not_converted, { { "{reason}", reason } });
+}
+
+std::string misfits_line(const std::vector<Misfit>& misfits, const MessageTexts& texts)
+{
+    if (misfits.empty())
+        return {};
+    // Each misfit's message is its field's name and ": " before the shared text.
+    std::string names;
+    for (const Misfit misfit : misfits) {
+        std::string name = misfit_message(misfit, MessageTexts {});
+        while (!name.empty() && (name.back() == ' ' || name.back() == ':'))
+            name.pop_back();
+        if (!names.empty())
+            names += ", ";
+        names += name;
+    }
+    return names + ": " + texts.msg_column_mismatch;
 }
 
 } // namespace kavrel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kavrel {
 
@@ -31,5 +33,23 @@ std::string problem_message(
 
 // A Kavrel.cfg that exists but cannot be read, with the system's reason; the defaults are used.
 std::string config_error_message(const IoError& error, std::int32_t language_index);
+
+// Kavrel.cfg could not be written at close, with the system's reason: the session's settings are
+// lost.
+std::string config_save_error_message(const IoError& error, std::int32_t language_index);
+
+// The result line of a conversion that wrote its file: records taken, statements written, the
+// output path and the balance check's verdict, e.g. "Converted: 7 records taken, 3 statements
+// written to /data/export.txt. The balances follow from row to row."
+std::string conversion_summary(const ConversionResult& result, const BalanceFindings& balance,
+    std::string_view output_path, std::int32_t language_index);
+
+// The result line of a conversion that stopped, with the reason its message box gave, e.g.
+// "Not converted: Line 7: the value \"x\" in column \"Fee\" is not an amount".
+std::string not_converted_line(std::string_view reason, std::int32_t language_index);
+
+// The first data row's misfits in one line: their field names, then msg_column_mismatch, e.g.
+// "Date, Gross: This column number might not match with the ones in the CSV file"; empty for none.
+std::string misfits_line(const std::vector<Misfit>& misfits, const MessageTexts& texts);
 
 } // namespace kavrel

@@ -10,14 +10,18 @@
 
 #include "lang/captions.h"
 #include "lang/messages.h"
+#include "mt940/convert_command.h"
+#include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -26,6 +30,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +52,12 @@ namespace {
     // The column boxes in the order of the settings' column fields.
     const char* const column_box_names[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
         "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
+
+    // The focusable controls in the order Tab visits them.
+    const QStringList tab_order { "Edit1", "Button1", "Button2", "StringGrid1", "Button4",
+        "ComboBox1", "Edit2", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6",
+        "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox12", "ComboBox14",
+        "ComboBox16", "Edit3", "Edit4", "ComboBoxDialect", "Edit5", "ComboBox11" };
 
     const char* const structured_only[] = { "ComboBox12", "ComboBox14", "ComboBox16", "Label11",
         "Label12", "Label13", "Label16", "Label26", "Label29", "Label31", "Label32" };
@@ -255,6 +266,13 @@ private slots:
     void help_update_and_about();
     void texts_fit_in_every_language();
     void tab_order_follows_the_design();
+    void tab_and_backtab_walk_past_the_grid();
+    void enter_presses_the_focused_button();
+    void result_line_says_what_convert_did();
+    void grid_names_the_columns_in_use();
+    void dropped_csv_file_is_loaded();
+    void failed_save_at_close_is_said_before_closing();
+    void dialect_choice_converts_and_is_kept();
 };
 
 void Form1Test::first_start_shows_the_defaults_in_english()
@@ -442,6 +460,8 @@ void Form1Test::start_matches_the_library_model_data()
     QTest::newRow("format not a number") << with_lines({ { 14, "x" } });
     QTest::newRow("format -1") << with_lines({ { 14, "-1" } });
     QTest::newRow("order outside the list") << with_lines({ { 20, "2" } });
+    QTest::newRow("standard dialect") << with_lines({ { 21, "1" } });
+    QTest::newRow("dialect outside the list") << with_lines({ { 21, "7" } });
     QTest::newRow("line ends LF only") << QByteArray(first_start_config).replace("\r\n", "\n");
     QTest::newRow("five lines") << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n");
     QTest::newRow("empty file") << QByteArray("");
@@ -864,6 +884,8 @@ void Form1Test::pre_test_misfits_in_order()
         (QStringList { QStringLiteral("Date: ") + mismatch, QStringLiteral("Currency: ") + mismatch,
             QStringLiteral("Gross: ") + mismatch, QStringLiteral("Paypal fee: ") + mismatch,
             QStringLiteral("Balance: ") + mismatch }));
+    QCOMPARE(label(window, "LabelResult"),
+        QStringLiteral("Niet omgezet: Date, Currency, Gross, Paypal fee, Balance: ") + mismatch);
     QVERIFY(!place.exists("misfits.txt"));
     QVERIFY(services.editor_paths.isEmpty());
     // The pre-test is the conversion's first step, under the busy cursor.
@@ -897,6 +919,8 @@ void Form1Test::fee_misfit_warns_and_the_fee_stops_the_conversion()
             QStringLiteral(
                 "Paypal fee: This column number might not match with the ones in the CSV file"),
             QStringLiteral("Line 2: the value \"none\" in column \"Fee\" is not an amount") }));
+    QCOMPARE(
+        label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[1]);
     QVERIFY(services.editor_paths.isEmpty());
     QVERIFY(!place.exists("fee.txt"));
 }
@@ -918,6 +942,8 @@ void Form1Test::no_record_of_the_currency()
     QCOMPARE(services.messages,
         QStringList { qt(message_texts(1, site).msg_no_records)
             + QStringLiteral(". Rows per currency in the file: USD 2, GBP 1.") });
+    QCOMPARE(
+        label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[0]);
     QVERIFY(services.editor_paths.isEmpty());
     QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
 }
@@ -1054,6 +1080,9 @@ void Form1Test::broken_balance_chain_is_reported_once_and_the_file_opens()
             "file was written; compare this row with PayPal.") });
     QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("broken.txt")) });
     QVERIFY(place.exists("broken.txt"));
+    QVERIFY2(label(window, "LabelResult")
+                 .endsWith(QStringLiteral(". 1 row does not follow from the balance before it.")),
+        qPrintable(label(window, "LabelResult")));
 }
 
 void Form1Test::output_that_would_overwrite_the_input_is_refused()
@@ -1067,6 +1096,8 @@ void Form1Test::output_that_would_overwrite_the_input_is_refused()
     click(window, "Button2");
     QCOMPARE(services.messages.size(), 1);
     QVERIFY2(services.messages[0].contains(qt(csv)), qPrintable(services.messages[0]));
+    QCOMPARE(
+        label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[0]);
     QCOMPARE(qt(read_file(csv)), qt(data_file("worked_example.csv")));
     QVERIFY(services.editor_paths.isEmpty());
     QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
@@ -1099,6 +1130,10 @@ void Form1Test::help_update_and_about()
 void Form1Test::texts_fit_in_every_language()
 {
     const Workplace place;
+    // A recognised export that converts, and a file whose explanation and failure are long.
+    const std::string converts
+        = place.folder.write("converts.csv", data_file("worked_example.csv"));
+    const std::string fails = place.folder.write("fails.csv", "foo,bar,baz\r\n1,2,3\r\n");
     RecordingServices services;
     TForm1 window(services, site);
     window.show();
@@ -1107,39 +1142,78 @@ void Form1Test::texts_fit_in_every_language()
     const QList<QWidget*> controls
         = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 
-    for (const LanguageMenuEntry& entry : language_menu) {
-        for (const int format : { format_structured, format_unstructured }) {
-            trigger(window, entry.object_name.data());
-            pick(box(window, "ComboBox10"), format);
-            for (const QWidget* control : controls) {
-                const QString where
-                    = QStringLiteral("%1 in %2").arg(control->objectName(), qt(entry.caption));
-                QVERIFY2(client->rect().contains(control->geometry()), qPrintable(where));
-                for (const QWidget* other : controls)
-                    if (other != control && control->geometry().intersects(other->geometry()))
-                        QFAIL(
-                            qPrintable(where + QStringLiteral(" overlaps ") + other->objectName()));
-                if (const auto* text = qobject_cast<const QLabel*>(control)) {
-                    QVERIFY2(text->sizeHint().width() <= text->width(), qPrintable(where));
-                    QVERIFY2(text->sizeHint().height() <= text->height(), qPrintable(where));
-                } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
-                    QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(where));
-                } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
-                    QStyleOptionComboBox option;
-                    option.initFrom(list);
-                    option.editable = true;
-                    option.frame = true;
-                    const int room = list->style()
-                                         ->subControlRect(QStyle::CC_ComboBox, &option,
-                                             QStyle::SC_ComboBoxEditField, list)
-                                         .width();
-                    for (int item = 0; item < list->count(); ++item)
-                        QVERIFY2(
-                            list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room,
-                            qPrintable(where));
+    for (const std::string& file : { converts, fails }) {
+        services.dialog_answers << qt(file);
+        click(window, "Button1");
+        click(window, "Button2");
+        QVERIFY(!label(window, "LabelRecognition").isEmpty());
+        QVERIFY(!label(window, "LabelResult").isEmpty());
+        for (const LanguageMenuEntry& entry : language_menu) {
+            for (const int format : { format_structured, format_unstructured }) {
+                trigger(window, entry.object_name.data());
+                pick(box(window, "ComboBox10"), format);
+                for (const QWidget* control : controls) {
+                    const QString where
+                        = QStringLiteral("%1 in %2, %3")
+                              .arg(control->objectName(), qt(entry.caption), qt(file));
+                    QVERIFY2(client->rect().contains(control->geometry()), qPrintable(where));
+                    for (const QWidget* other : controls)
+                        if (other != control && control->geometry().intersects(other->geometry()))
+                            QFAIL(qPrintable(
+                                where + QStringLiteral(" overlaps ") + other->objectName()));
+                    if (const auto* text = qobject_cast<const QLabel*>(control)) {
+                        if (text->wordWrap()) {
+                            QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                                qPrintable(where));
+                        } else {
+                            QVERIFY2(text->sizeHint().width() <= text->width(), qPrintable(where));
+                            QVERIFY2(
+                                text->sizeHint().height() <= text->height(), qPrintable(where));
+                        }
+                    } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+                        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(where));
+                    } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+                        QStyleOptionComboBox option;
+                        option.initFrom(list);
+                        option.editable = list->isEditable();
+                        option.frame = true;
+                        const int room = list->style()
+                                             ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                 QStyle::SC_ComboBoxEditField, list)
+                                             .width();
+                        for (int item = 0; item < list->count(); ++item)
+                            QVERIFY2(
+                                list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room,
+                                qPrintable(where));
+                    }
                 }
             }
         }
+    }
+
+    // The account box shows 30 positions of an IBAN whole.
+    pick(box(window, "ComboBox10"), format_structured);
+    QLineEdit* account = edit(window, "Edit2");
+    for (const QString& iban : { QStringLiteral("MU17BOMM0101101030300200000MUR"),
+             QStringLiteral("KW81CBKU0000000000001234560101"),
+             QStringLiteral("MT84MALT011000012345MTLCAST001"),
+             QStringLiteral("FR7630006000011234567890189") }) {
+        enter_into(account, iban);
+        QCOMPARE(account->text(), iban);
+        // The cursor's place at the end is the text's width from its place at the start unless
+        // the box scrolled the text to show the end.
+        const auto cursor_left = [account] {
+            account->repaint();
+            return account->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        };
+        account->home(false);
+        const int at_start = cursor_left();
+        account->end(false);
+        const int at_end = cursor_left();
+        QCOMPARE(at_end - at_start, account->fontMetrics().horizontalAdvance(iban));
+        QVERIFY2(account->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x()
+                < account->width(),
+            qPrintable(iban));
     }
 }
 
@@ -1148,10 +1222,7 @@ void Form1Test::tab_order_follows_the_design()
     const Workplace place;
     RecordingServices services;
     TForm1 window(services, site);
-    const QStringList designed { "Edit1", "Button1", "Button2", "StringGrid1", "Button4",
-        "ComboBox1", "Edit2", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6",
-        "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox12", "ComboBox14",
-        "ComboBox16", "Edit3", "Edit4", "Edit5", "ComboBox11" };
+    const QStringList& designed = tab_order;
     // The chain also holds the parts of composite controls (the boxes' line edits); the order of
     // the designed controls is what counts.
     QStringList order;
@@ -1163,6 +1234,291 @@ void Form1Test::tab_order_follows_the_design()
         next = next->nextInFocusChain();
     } while (next != start);
     QCOMPARE(order, designed);
+}
+
+void Form1Test::tab_and_backtab_walk_past_the_grid()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    // Structured, so that no control of the order is greyed.
+    pick(box(window, "ComboBox10"), format_structured);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // An editable box's text field holds the focus on the box's behalf.
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        if (widget && qobject_cast<DropDownBox*>(widget->parentWidget()))
+            widget = widget->parentWidget();
+        return widget ? widget->objectName() : QString();
+    };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    edit(window, "Edit1")->setFocus();
+    QCOMPARE(focused(), QStringLiteral("Edit1"));
+    for (qsizetype step = 1; step <= tab_order.size(); ++step) {
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), tab_order[step % tab_order.size()]);
+    }
+    for (qsizetype step = tab_order.size() - 1; step >= 0; --step) {
+        press(Qt::Key_Backtab);
+        QCOMPARE(focused(), tab_order[step]);
+    }
+
+    // Greyed boxes are passed over.
+    pick(box(window, "ComboBox10"), format_unstructured);
+    box(window, "ComboBox10")->setFocus();
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), QStringLiteral("Edit3"));
+    press(Qt::Key_Backtab);
+    QCOMPARE(focused(), QStringLiteral("ComboBox10"));
+}
+
+void Form1Test::enter_presses_the_focused_button()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("example.csv", data_file("worked_example.csv"));
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto press_on = [&window](const char* button, Qt::Key key) {
+        child<QPushButton>(window, button)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key);
+    };
+
+    services.dialog_answers << qt(csv);
+    press_on("Button1", Qt::Key_Return);
+    QCOMPARE(edit(window, "Edit1")->text(), qt(csv));
+    press_on("Button4", Qt::Key_Enter);
+    QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(1, 1), QStringLiteral("\"Datum\""));
+    press_on("Button2", Qt::Key_Return);
+    QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("example.txt")) });
+    QCOMPARE(services.messages, QStringList());
+}
+
+void Form1Test::result_line_says_what_convert_did()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("example.csv", data_file("worked_example.csv"));
+    const QString output = qt(place.folder.file("example.txt"));
+    RecordingServices services;
+    TForm1 window(services, site);
+    auto* result = child<QLabel>(window, "LabelResult");
+    QCOMPARE(result->textInteractionFlags(), Qt::TextSelectableByMouse);
+    QCOMPARE(result->text(), QString());
+
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    // Three rows in two months.
+    QCOMPARE(result->text(),
+        QStringLiteral("Converted: 3 records taken, 2 statements written to ") + output
+            + QStringLiteral(". The balances follow from row to row."));
+    trigger(window, "MenuItem4");
+    QCOMPARE(result->text(),
+        QStringLiteral("Umgewandelt: 3 Datensätze übernommen, 2 Kontoauszüge in ") + output
+            + QStringLiteral(" geschrieben. Die Salden schließen Zeile für Zeile aneinander an."));
+
+    // A failure gives the reason of its message box.
+    std::filesystem::remove(csv);
+    click(window, "Button2");
+    QCOMPARE(services.messages.size(), 1);
+    QCOMPARE(result->text(), QStringLiteral("Nicht umgewandelt: ") + services.messages[0]);
+    trigger(window, "MenuItem10");
+    QCOMPARE(result->text(),
+        QStringLiteral("Not converted: ") + qt(message_texts(1, site).msg_no_input_file));
+
+    // Another file's result is not this one's.
+    services.dialog_answers << qt(place.folder.write("other.csv", data_file("worked_example.csv")));
+    click(window, "Button1");
+    QCOMPARE(result->text(), QString());
+}
+
+void Form1Test::grid_names_the_columns_in_use()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("example.csv", data_file("worked_example.csv"));
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* grid = child<LayoutGrid>(window, "StringGrid1");
+    const auto headings = [grid](std::initializer_list<int> columns) {
+        QStringList texts;
+        for (const int column : columns)
+            texts << grid->cell(column, 0);
+        return texts;
+    };
+    // The structured-only columns (15, 13, 5) are not in use while the format leaves them out.
+    QCOMPARE(headings({ 1, 2, 4, 5, 7, 8, 9, 13, 15, 33, 36 }),
+        (QStringList { "1 Date", "2", "4 Name", "5", "7 Currency", "8 Gross", "9 Paypal fee", "13",
+            "15", "33 Invoice nr.", "36 Balance" }));
+
+    // Each box's tooltip is its column's title in the chosen file.
+    services.dialog_answers << qt(csv);
+    click(window, "Button1");
+    QCOMPARE(box(window, "ComboBox2")->toolTip(), QStringLiteral("Datum"));
+    QCOMPARE(box(window, "ComboBox8")->toolTip(), QStringLiteral("Saldo"));
+    QCOMPARE(box(window, "ComboBox12")->toolTip(), QStringLiteral("Transactiereferentie"));
+    type_into(box(window, "ComboBox2"), QStringLiteral("3"));
+    QCOMPARE(box(window, "ComboBox2")->toolTip(), QStringLiteral("Tijdzone"));
+    type_into(box(window, "ComboBox2"), QStringLiteral("41"));
+    QCOMPARE(box(window, "ComboBox2")->toolTip(), QString());
+    QCOMPARE(grid->cell(41, 0), QStringLiteral("41 Date"));
+
+    // The layout check shows the first column in use at the left edge.
+    type_into(box(window, "ComboBox2"), QStringLiteral("5"));
+    click(window, "Button4");
+    QCOMPARE(grid->columnAt(0), 3);
+    QCOMPARE(headings({ 1, 4, 5, 41 }), (QStringList { "1", "4 Name", "5 Date", "41" }));
+
+    // Structured: two settings may share a column; a long heading widens its column.
+    pick(box(window, "ComboBox10"), format_structured);
+    QCOMPARE(headings({ 5, 13, 15 }),
+        (QStringList {
+            "5 Date, Type of transaction", "13 Transaction reference", "15 Address counterpart" }));
+    QVERIFY(grid->columnWidth(12)
+        >= grid->horizontalHeader()->fontMetrics().horizontalAdvance(grid->cell(13, 0)));
+    QCOMPARE(grid->columnWidth(1), 105);
+    trigger(window, "MenuItem5");
+    QCOMPARE(headings({ 5, 36 }), (QStringList { "5 Date, Type de transaction", "36 Balance" }));
+    trigger(window, "MenuItem4");
+    QCOMPARE(grid->cell(5, 0), QStringLiteral("5 Datum, Art von Transaktion"));
+}
+
+void Form1Test::dropped_csv_file_is_loaded()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("Export.CSV", activity_export(bookings));
+    const std::string other = place.folder.write("other.csv", data_file("worked_example.csv"));
+    const std::string text = place.folder.write("notes.txt", "x\r\n");
+    RecordingServices services;
+    TForm1 window(services, site);
+    QVERIFY(window.acceptDrops());
+
+    // A file manager offers the path as text as well: an edit box would take that.
+    const auto files = [](std::initializer_list<QUrl> urls) {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        data->setText(urls.begin()->toString());
+        return data;
+    };
+    const auto local = [](const std::string& path) { return QUrl::fromLocalFile(qt(path)); };
+    const auto drag_enter = [](QWidget* target, const QMimeData& data) {
+        QDragEnterEvent event(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+    const auto drop = [](QWidget* target, const QMimeData& data) {
+        QDropEvent event(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+
+    QVERIFY(!drag_enter(&window, *files({ local(text) })));
+    QVERIFY(!drag_enter(&window, *files({ local(csv), local(other) })));
+    QVERIFY(!drag_enter(&window, *files({ QUrl(QStringLiteral("https://example.org/a.csv")) })));
+    QMimeData plain;
+    plain.setText(QStringLiteral("some text"));
+    QVERIFY(!drag_enter(&window, plain));
+    QVERIFY(!drop(&window, *files({ local(text) })));
+    QCOMPARE(edit(window, "Edit1")->text(), QStringLiteral("*.csv"));
+
+    const auto csv_drag = files({ local(csv) });
+    QVERIFY(drag_enter(&window, *csv_drag));
+    QVERIFY(drop(&window, *csv_drag));
+    QCOMPARE(edit(window, "Edit1")->text(), qt(csv));
+    QVERIFY(label(window, "LabelRecognition").startsWith(QStringLiteral("PayPal activity export")));
+    QCOMPARE(column_box_texts(window),
+        (QStringList { "1", "4", "7", "8", "9", "26", "30", "31", "13", "5" }));
+
+    // Over an edit box the file is still loaded, and the box keeps its text.
+    QLineEdit* account = edit(window, "Edit2");
+    const auto other_drag = files({ local(other) });
+    QVERIFY(drag_enter(account, *other_drag));
+    QVERIFY(drop(account, *other_drag));
+    QCOMPARE(account->text(), QStringLiteral("0123456789"));
+    QCOMPARE(edit(window, "Edit1")->text(), qt(other));
+    QVERIFY(services.dialog_folders.isEmpty());
+    QCOMPARE(services.messages, QStringList());
+
+    click(window, "Button2");
+    QCOMPARE(services.editor_paths, QStringList { qt(place.folder.file("other.txt")) });
+    window.close();
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[17], qt(other));
+}
+
+void Form1Test::failed_save_at_close_is_said_before_closing()
+{
+    const Workplace place;
+    // A folder in the file's place can be neither read nor replaced.
+    std::filesystem::create_directory(place.folder.file(config_file_name));
+    RecordingServices services;
+    TForm1 window(services, site);
+    trigger(window, "MenuItem6");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(services.messages.size(), 1);
+
+    QList<bool> shown_while_said;
+    services.on_message = [&](const QString&) { shown_while_said << window.isVisible(); };
+    trigger(window, "MenuItem3");
+    QVERIFY(!window.isVisible());
+    QCOMPARE(services.messages.size(), 2);
+    QCOMPARE(shown_while_said, QList<bool> { true });
+    QVERIFY2(
+        services.messages[1].startsWith(QStringLiteral("Nie można zapisać pliku Kavrel.cfg (")),
+        qPrintable(services.messages[1]));
+    const Status saved = write_config(config_file_name, config_lines(window.settings_in_effect()));
+    QVERIFY(!saved);
+    QCOMPARE(
+        services.messages[1], qt(config_save_error_message(with_reason_in(saved.error(), 5), 5)));
+}
+
+void Form1Test::dialect_choice_converts_and_is_kept()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("example.csv", data_file("worked_example.csv"));
+    const std::string output = place.folder.file("example.txt");
+    {
+        RecordingServices services;
+        TForm1 window(services, site);
+        DropDownBox* dialect = box(window, "ComboBoxDialect");
+        QCOMPARE(label(window, "LabelDialect"), QStringLiteral("MT940 dialect"));
+        QCOMPARE(dialect->chosen(), dialect_designed);
+        QCOMPARE(dialect->currentText(), QStringLiteral("as designed (:940:)"));
+
+        services.dialog_answers << qt(csv);
+        click(window, "Button1");
+        type_into(edit(window, "Edit5"), QStringLiteral("INVOICE"));
+        click(window, "Button2");
+        QCOMPARE(qt(read_file(output)), qt(data_file("worked_example_ascending.txt")));
+        pick(dialect, dialect_standard);
+        QCOMPARE(window.settings_in_effect().mt940_dialect, dialect_standard);
+        click(window, "Button2");
+        const QString standard = qt(read_file(output));
+        QVERIFY2(standard.startsWith(QStringLiteral(":20:")), qPrintable(standard.left(40)));
+        QVERIFY(!standard.contains(QStringLiteral(":940:")));
+        QCOMPARE(services.messages, QStringList());
+
+        trigger(window, "MenuItem5");
+        QCOMPARE(dialect->chosen(), dialect_standard);
+        QCOMPARE(dialect->currentText(), QStringLiteral("standard (tous les logiciels)"));
+        QCOMPARE(label(window, "LabelDialect"), QStringLiteral("Dialecte MT940"));
+        window.close();
+    }
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[20], QStringLiteral("1"));
+
+    RecordingServices services;
+    TForm1 window(services, site);
+    QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_standard);
+    trigger(window, "MenuItem8");
+    QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_designed);
+    QCOMPARE(window.settings_in_effect().mt940_dialect, dialect_designed);
 }
 
 } // namespace kavrel

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kavrel::testing {
@@ -13,7 +14,12 @@ namespace kavrel::testing {
 // file dialog from a queue the test fills.
 class RecordingServices final : public PlatformServices {
 public:
-    void show_message(const QString& text) override { messages << text; }
+    void show_message(const QString& text) override
+    {
+        messages << text;
+        if (on_message)
+            on_message(text);
+    }
 
     std::optional<QString> choose_open_file(
         const QString& filter, const QString& start_folder) override
@@ -42,6 +48,8 @@ public:
     }
 
     QStringList messages;
+    // Called as each message is shown, to look at the window while the box would be open.
+    std::function<void(const QString&)> on_message;
     QStringList dialog_filters;
     QStringList dialog_folders;
     // What the dialog answers, one entry per call; an empty text, or none left, cancels it.
