@@ -242,7 +242,7 @@ namespace {
         out.append("\r\n");
     }
 
-    Status order_ascending(FileWindow& file, ByteSink& output, bool without_first_line)
+    Status order_ascending(FileWindow& file, ByteSink& output)
     {
         BufferedWriter out(output);
         const std::uint64_t last_start
@@ -260,8 +260,7 @@ namespace {
         // before the file's last line. Blocks are written last first: lines c .. c + 3 as they
         // are, the entry pairs from end - 2 down to c + 4 (each still :61: before :86:), then
         // line end. The blocks are found walking backwards, so only offsets are kept.
-        if (!without_first_line)
-            out.line(first_line);
+        out.line(first_line);
         std::uint64_t search_from = last_start; // the line where the search for c begins
         std::uint64_t after_end = last_start; // where line end + 1 starts
         bool last_block = true;
@@ -327,13 +326,13 @@ Status Ascending(const std::string& path, ByteSink& output)
     return result;
 }
 
-Status Ascending(int descriptor, ByteSink& output, bool without_first_line)
+Status Ascending(int descriptor, ByteSink& output)
 {
     struct stat status { };
     if (fstat(descriptor, &status) != 0)
         return IoError { IoError::Kind::read, {}, error_text(errno) };
     FileWindow file(descriptor, static_cast<std::uint64_t>(status.st_size));
-    Status result = order_ascending(file, output, without_first_line);
+    Status result = order_ascending(file, output);
     if (result && file.failed())
         return IoError { IoError::Kind::read, {}, error_text(EIO) };
     return result;

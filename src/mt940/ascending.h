@@ -12,9 +12,8 @@ namespace kavrel {
 // pieces and walks each statement backwards, so memory stays small whatever the size of the
 // file or of its statements.
 Status Ascending(const std::string& path, ByteSink& output);
-// The same for an open file, read from its start whatever its offset; without_first_line leaves
-// the file's first line out of the output.
-Status Ascending(int descriptor, ByteSink& output, bool without_first_line = false);
+// The same for an open file, read from its start whatever its offset.
+Status Ascending(int descriptor, ByteSink& output);
 
 // Rewrites the MT940 file at path in ascending order, replacing it atomically.
 // A missing file is left alone.
