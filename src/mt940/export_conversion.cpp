@@ -52,7 +52,7 @@ namespace {
         return reader.header()[static_cast<std::size_t>(column - 1)];
     }
 
-    DateOrder fallback_order(ExportLanguage language, const DateFormGuess&, char separator)
+    DateOrder fallback_order(ExportLanguage language, char separator)
     {
         if (language == ExportLanguage::japanese)
             return DateOrder::year_month_day;
@@ -236,7 +236,7 @@ namespace {
             return IoError { IoError::Kind::read, {}, error_text(EIO) };
         if (const auto refused = refused_record(reader))
             scan.problem = refused;
-        reading.date_form = dates.form(fallback_order(reading.layout.language, dates, separator));
+        reading.date_form = dates.form(fallback_order(reading.layout.language, separator));
         reading.decimal_mark = marks.mark();
         reading.row_order = booked_order.order();
         if (reading.row_order == RowOrder::unknown)
