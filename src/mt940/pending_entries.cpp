@@ -16,25 +16,7 @@ PendingEntries::~PendingEntries()
 
 void PendingEntries::write_to(BufferedWriter& out)
 {
-    if (spilled_ > 0 && !error_number_) {
-        std::rewind(spill_);
-        std::string piece(1 << 20, '\0');
-        std::size_t left = spilled_;
-        while (left > 0) {
-            const std::size_t count
-                = std::fread(piece.data(), 1, std::min(left, piece.size()), spill_);
-            if (count == 0) {
-                error_number_ = EIO;
-                break;
-            }
-            out.append(std::string_view(piece.data(), count));
-            left -= count;
-        }
-        std::rewind(spill_);
-    }
-    out.append(memory_);
-    memory_.clear();
-    spilled_ = 0;
+    take_all([&out](std::string_view bytes) { out.append(bytes); });
 }
 
 void PendingEntries::take_all(const std::function<void(std::string_view)>& take)
