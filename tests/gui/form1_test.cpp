@@ -7,6 +7,7 @@
 #include "layout_grid.h"
 #include "recording_services.h"
 #include "test_files.h"
+#include "workplace.h"
 
 #include "lang/captions.h"
 #include "lang/messages.h"
@@ -204,33 +205,7 @@ namespace {
         return list;
     }
 
-    // A working directory of its own for each test, where Kavrel.cfg is read and written.
-    class Workplace {
-    public:
-        Workplace()
-            : previous_(QDir::currentPath())
-        {
-            QDir::setCurrent(QString::fromStdString(folder.path().string()));
-        }
-        ~Workplace() { QDir::setCurrent(previous_); }
-        Workplace(const Workplace&) = delete;
-        Workplace& operator=(const Workplace&) = delete;
-
-        std::string config() const { return read_file(folder.file(config_file_name)); }
-        void write_config_bytes(std::string_view bytes) const
-        {
-            folder.write(config_file_name, bytes);
-        }
-        bool exists(std::string_view name) const
-        {
-            return std::filesystem::exists(folder.file(name));
-        }
-
-        TempDir folder;
-
-    private:
-        QString previous_;
-    };
+    using testing::Workplace;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "qt_text.h"
 #include "recording_services.h"
 #include "test_files.h"
+#include "workplace.h"
 
 #include "lang/messages.h"
 
@@ -58,23 +59,7 @@ namespace {
         return QString::fromLatin1(language_entries[language - 1]);
     }
 
-    // A working directory of its own, where the window reads and writes Kavrel.cfg.
-    class Workplace {
-    public:
-        Workplace()
-            : previous_(QDir::currentPath())
-        {
-            QDir::setCurrent(QString::fromStdString(folder.path().string()));
-        }
-        ~Workplace() { QDir::setCurrent(previous_); }
-        Workplace(const Workplace&) = delete;
-        Workplace& operator=(const Workplace&) = delete;
-
-        TempDir folder;
-
-    private:
-        QString previous_;
-    };
+    using testing::Workplace;
 
     // The texts of Qt's standard dialogs that every one of the seven languages translates ("No"
     // is the same word in Italian and Spanish).
