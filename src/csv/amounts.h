@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +10,17 @@ namespace kavrel {
 
 // Money in hundredths. Wide enough that no sum over any file can overflow.
 __extension__ typedef __int128 Cents;
+
+// std::hash has no __int128 in strict ISO mode; balances fit in 64 bits in all but made-up files,
+// and the fold keeps the high half for those.
+struct CentsHash {
+    std::size_t operator()(Cents value) const noexcept
+    {
+        __extension__ typedef unsigned __int128 Bits;
+        const auto bits = static_cast<Bits>(value);
+        return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(bits ^ (bits >> 64)));
+    }
+};
 
 struct AmountValue {
     Cents cents = 0;

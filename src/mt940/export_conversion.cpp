@@ -532,8 +532,8 @@ namespace {
             if (chained)
                 return;
         }
-        std::unordered_map<Cents, std::vector<std::size_t>> starting_at;
-        std::unordered_map<Cents, std::size_t> ending_at;
+        std::unordered_map<Cents, std::vector<std::size_t>, CentsHash> starting_at;
+        std::unordered_map<Cents, std::size_t, CentsHash> ending_at;
         for (std::size_t i = last; i-- > first;) {
             starting_at[before_of(i)].push_back(i); // back() is the earliest
             ++ending_at[*rows[i].balance];
@@ -687,7 +687,7 @@ namespace {
                 --first;
             if (!all_balanced(rows, first, rows.size()))
                 return rows.back().balance;
-            std::unordered_map<Cents, std::size_t> befores;
+            std::unordered_map<Cents, std::size_t, CentsHash> befores;
             for (std::size_t i = first; i < rows.size(); ++i)
                 ++befores[*rows[i].balance - rows[i].net()];
             std::optional<Cents> tail;
@@ -716,7 +716,7 @@ namespace {
                 = [&](std::size_t i) { return rows[i].balance.value_or(0) - rows[i].net(); };
             if (!all_balanced(rows, 0, last))
                 return before(0);
-            std::unordered_map<Cents, std::size_t> afters;
+            std::unordered_map<Cents, std::size_t, CentsHash> afters;
             for (std::size_t i = 0; i < last; ++i)
                 ++afters[*rows[i].balance];
             std::optional<Cents> head;

@@ -15,16 +15,11 @@ if ! command -v aqbanking-cli >/dev/null; then
     exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../check_common.sh"
+make_work_folder
 # No Kavrel.cfg here, so only the options given below shape the conversion.
 cd "$work"
 touch "$work/aqbanking.log"
-failures=0
-fail() {
-    echo "FAIL $*" >&2
-    failures=$((failures + 1))
-}
 
 # AqBanking wants a configuration folder even for importing into a context file: a fresh one.
 aq() {

@@ -8,15 +8,10 @@ set -uo pipefail
 convert=$(realpath "${1:?usage: check.sh KAVREL_CONVERT KAVREL_GENERATE_EXPORT}")
 generate=$(realpath "${2:?usage: check.sh KAVREL_CONVERT KAVREL_GENERATE_EXPORT}")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../check_common.sh"
+make_work_folder
 # No Kavrel.cfg here, so the default settings apply.
 cd "$work"
-failures=0
-fail() {
-    echo "FAIL $*" >&2
-    failures=$((failures + 1))
-}
 
 # Long enough to be caught half-way: about a second of writing here. The export lists the newest
 # first, and so does the output, which therefore grows from the start.

@@ -20,11 +20,7 @@ skip() {
     echo "SKIPPED: $*"
     exit 77
 }
-failures=0
-fail() {
-    echo "FAIL $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../check_common.sh"
 finish() {
     if [ "$failures" -ne 0 ]; then
         echo "$failures check(s) failed" >&2

@@ -24,15 +24,10 @@ done
 
 worked_example=$(cd "$here/../data" && pwd)/worked_example.csv
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../check_common.sh"
+make_work_folder
 # No Kavrel.cfg here, so only the options given below shape the conversion.
 cd "$work"
-failures=0
-fail() {
-    echo "FAIL $*" >&2
-    failures=$((failures + 1))
-}
 
 # Skrooge gets a home of its own, so it never reads or writes the user's settings, and no
 # display or session bus to reach.
