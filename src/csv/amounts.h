@@ -18,7 +18,7 @@ struct CentsHash {
     {
         __extension__ typedef unsigned __int128 Bits;
         const auto bits = static_cast<Bits>(value);
-        return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(bits ^ (bits >> 64)));
+        return std::hash<std::uint64_t> {}(static_cast<std::uint64_t>(bits ^ (bits >> 64)));
     }
 };
 
