@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the full build (window included) and
-# the core again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# everything but the readers of other makers again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the window offscreen.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,12 +11,12 @@ npm ci --prefix tests/readers --no-audit --no-fund
 
 # Installed under /usr, as the Debian package of tests/package must be.
 scripts/build.sh build -DCMAKE_INSTALL_PREFIX=/usr
-scripts/build.sh build-sanitize -DSANITIZE=ON -DKAVREL_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/build.sh build-sanitize -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
 status=0
 echo "== Format"
 scripts/check-format.sh || status=1
-echo "== Sanitized core tests and fuzz replays"
+echo "== Sanitized tests, window included, and fuzz replays"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E 'mt940_import_aqbanking|mt940_readers' || status=1
 echo "== All tests"
 ctest --test-dir build --output-on-failure -j2 || status=1
