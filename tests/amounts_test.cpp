@@ -7,11 +7,11 @@ using namespace kavrel;
 
 namespace {
 
-struct AmountCase {
-    const char* text;
-    long long cents;
-    bool valid;
-};
+// "-" and the digits of a value in hundredths, whatever its size.
+std::string signed_cents(Cents value)
+{
+    return (value < 0 ? "-" : "") + cents_digits(value < 0 ? -value : value);
+}
 
 } // namespace
 
@@ -34,31 +34,59 @@ TEST(amounts, remove_thousend_dot_keeps_sign_and_digits_with_two_decimals)
 
 TEST(amounts, amount_value_reads_numbers_to_the_cent)
 {
-    const AmountCase cases[] = {
-        { "1234.56", 123456, true }, { "-0.35", -35, true }, { "-1000.00", -100000, true },
-        { ".12", 12, true }, { ".5", 50, true }, { " \t+7.10", 710, true }, { "1e2", 10000, true },
-        { "1.005", 101, true }, // nearest hundredth
-        { "-1.004", -100, true },
-        { "999999999999999999999999.99", 0, true }, // 24 whole digits: checked below
-        { ".", 0, false }, { "", 0, false }, { "125.0-", 0, false }, { "--1.00", 0, false },
-        { "1-2.00", 0, false }, { "1e", 0, false }, { "1.00 ", 0, false },
-        { "1000000000000000000000000.00", 0, false }, // 25 whole digits
+    // text, the value in hundredths, or nullptr for no number.
+    const std::pair<const char*, const char*> cases[] = {
+        { "1234.56", "123456" },
+        { "-0.35", "-35" },
+        { "-1000.00", "-100000" },
+        { ".12", "12" },
+        { ".5", "50" },
+        { " \t+7.10", "710" },
+        { "1.005", "101" }, // nearest hundredth
+        { "-1.004", "-100" },
+        { "0.995", "100" },
+        { "1e2", "10000" },
+        { "1E+2", "10000" },
+        // Negative exponents move the point left and round as decimals do.
+        { "1e-2", "1" },
+        { "-1e-2", "-1" },
+        { "12345e-2", "12345" },
+        { "-1.5e-1", "-15" },
+        { "5e-3", "1" },
+        { "4.9e-3", "0" },
+        { "1e-30", "0" },
+        // The short way reads up to 16 digits; longer numbers must come out the same, not
+        // wrapped past the 64-bit range.
+        { "9999999999999999", "999999999999999900" },
+        { "99999999999999.99", "9999999999999999" },
+        { "999999999999999.99", "99999999999999999" },
+        { "99999999999999999", "9999999999999999900" },
+        { "99999999999999999.9", "9999999999999999990" },
+        { "999999999999999999", "99999999999999999900" },
+        { "99999999999999999.99", "9999999999999999999" },
+        { "-99999999999999999.99", "-9999999999999999999" },
+        { "92233720368547758.08", "9223372036854775808" },
+        { "184467440737095516.16", "18446744073709551616" },
+        // Up to 24 whole digits; one more is no amount, however it is written.
+        { "999999999999999999999999.99", "99999999999999999999999999" },
+        { "-1234567890123456789012.34", "-123456789012345678901234" },
+        { "1e23", "10000000000000000000000000" },
+        { "1000000000000000000000000.00", nullptr },
+        { "1e24", nullptr },
+        { ".", nullptr },
+        { "", nullptr },
+        { "125.0-", nullptr },
+        { "--1.00", nullptr },
+        { "1-2.00", nullptr },
+        { "1e", nullptr },
+        { "1e-", nullptr },
+        { "1.00 ", nullptr },
     };
-    for (const auto& c : cases) {
-        const AmountValue value = amount_value(c.text);
-        EXPECT_EQ(value.valid, c.valid) << c.text;
-        if (c.valid && std::string_view(c.text).size() < 20) {
-            EXPECT_EQ(static_cast<long long>(value.cents), c.cents) << c.text;
-        }
+    for (const auto& [text, cents] : cases) {
+        const AmountValue value = amount_value(text);
+        EXPECT_EQ(value.valid, cents != nullptr) << text;
+        EXPECT_EQ(signed_cents(value.cents), cents ? cents : "0") << text;
     }
-    EXPECT_EQ(cents_digits(amount_value("999999999999999999999999.99").cents),
-        "99999999999999999999999999");
-    EXPECT_EQ(cents_digits(-amount_value("-1234567890123456789012.34").cents),
-        "123456789012345678901234");
-    // 17 and 18 digits, with and without decimals, must not overflow on the short way.
-    EXPECT_EQ(cents_digits(amount_value("99999999999999999").cents), "9999999999999999900");
-    EXPECT_EQ(cents_digits(amount_value("99999999999999999.9").cents), "9999999999999999990");
-    EXPECT_EQ(cents_digits(amount_value("999999999999999999").cents), "99999999999999999900");
 }
 
 TEST(amounts, leading_zeros_amount_field)

@@ -104,6 +104,32 @@ TEST(ascending, files_without_statements)
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing.txt")));
 }
 
+TEST(ascending, short_blocks_keep_the_rule_of_the_first_program)
+{
+    // A block's four opening lines are written, then its pairs, then its last line: in a block
+    // of exactly four lines that last line is the fourth, written twice. Blocks of five and more
+    // lines, as conversions write them, keep each line once; an odd line before the last pair
+    // is dropped.
+    const std::pair<const char*, const char*> cases[] = {
+        { ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n-XXX\r\n",
+            ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:60F:C\r\n-XXX\r\n" },
+        { ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:A\r\n"
+          ":20:B\r\n:25:1\r\n:28C:1\r\n:60F:B\r\n:62F:B\r\n-XXX\r\n",
+            ":940:\r\n:20:B\r\n:25:1\r\n:28C:1\r\n:60F:B\r\n:62F:B\r\n"
+            ":20:A\r\n:25:1\r\n:28C:1\r\n:60F:A\r\n:60F:A\r\n-XXX\r\n" },
+        { ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:62F:C\r\n-XXX\r\n",
+            ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:62F:C\r\n-XXX\r\n" },
+        { ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:61:x\r\n:62F:C\r\n-XXX\r\n",
+            ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:62F:C\r\n-XXX\r\n" },
+        { ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:61:x\r\n:86:x\r\n:62F:C\r\n-XXX",
+            ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:61:x\r\n:86:x\r\n:62F:C\r\n"
+            "-XXX\r\n" },
+    };
+    const TempDir folder;
+    for (const auto& [descending, ascending] : cases)
+        EXPECT_EQ(ordered(folder, descending), ascending) << ::testing::PrintToString(descending);
+}
+
 TEST(ascending, malformed_blocks_end_without_reading_outside_the_file)
 {
     const TempDir folder;
@@ -205,5 +231,34 @@ TEST(ascending, long_lines_and_blocks_across_read_windows_follow_the_rule)
     // The first difference, not 12 MiB of text, when they differ.
     const auto difference
         = std::mismatch(rewritten.begin(), rewritten.end(), expected.begin(), expected.end());
+    EXPECT_EQ(difference.first - rewritten.begin(), static_cast<std::ptrdiff_t>(rewritten.size()));
+}
+
+TEST(ascending, a_statement_larger_than_the_read_window_reverses_entry_by_entry)
+{
+    // The statement's entries are walked backwards across two window boundaries; a small
+    // statement after it is written first.
+    const std::string opening = ":25:1\r\n:28C:00000/00\r\n:60F:C230301EUR000000000000,00\r\n";
+    std::vector<std::string> pairs;
+    std::size_t pair_bytes = 0;
+    while (pair_bytes < (9u << 20)) {
+        const std::string number = std::to_string(pairs.size());
+        pairs.push_back(":61:" + number + "\r\n:86:" + std::string(100, 'n') + number + "\r\n");
+        pair_bytes += pairs.back().size();
+    }
+    const std::string small = ":20:B\r\n" + opening + ":61:b\r\n:86:b\r\n:62F:B\r\n";
+    std::string descending = ":940:\r\n:20:A\r\n" + opening;
+    for (const std::string& pair : pairs)
+        descending += pair;
+    descending += ":62F:A\r\n" + small + "-XXX\r\n";
+    std::string expected = ":940:\r\n" + small + ":20:A\r\n" + opening;
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair)
+        expected += *pair;
+    expected += ":62F:A\r\n-XXX\r\n";
+
+    const TempDir folder;
+    const std::string rewritten = ordered(folder, descending);
+    ASSERT_EQ(rewritten.size(), expected.size());
+    const auto difference = std::mismatch(rewritten.begin(), rewritten.end(), expected.begin());
     EXPECT_EQ(difference.first - rewritten.begin(), static_cast<std::ptrdiff_t>(rewritten.size()));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 
@@ -53,14 +54,14 @@ const std::string column_mismatch
 TEST_F(cli, converts_the_worked_example_in_both_orders)
 {
     const CliRun ascending = run({ "--invoice-prefix", "INVOICE", input_ });
-    EXPECT_EQ(ascending.status, 0) << ascending.err;
+    EXPECT_EQ(ascending.status, exit_converted) << ascending.err;
     EXPECT_EQ(ascending.err, "");
     EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_ascending.txt"));
     EXPECT_NE(ascending.out.find(folder_.file("export.txt")), std::string::npos);
 
     const CliRun descending
         = run({ "--invoice-prefix", "INVOICE", "--order", "descending", "-o", "out.txt", input_ });
-    EXPECT_EQ(descending.status, 0) << descending.err;
+    EXPECT_EQ(descending.status, exit_converted) << descending.err;
     EXPECT_EQ(read_file(folder_.file("out.txt")), data_file("worked_example_descending.txt"));
 }
 
@@ -74,29 +75,30 @@ TEST_F(cli, exit_codes_and_messages)
     };
     const std::string missing = folder_.file("missing.csv");
     const Case cases[] = {
-        { "no record of the currency", { "--currency", "USD", input_ }, 1,
+        { "no record of the currency", { "--currency", "USD", input_ }, exit_no_records,
             "No records found with the selected currency, check the column number and its "
             "contents. Rows per currency in the file: EUR 3.\n" },
-        { "missing input", { missing }, 2,
+        { "missing input", { missing }, exit_bad_input,
             "No input file selected or input file is already open (in other program), please close "
             "first\n" },
-        { "missing input in Polish", { "--language", "5", missing }, 2,
+        { "missing input in Polish", { "--language", "5", missing }, exit_bad_input,
             "Nie wybrano pliku wejściowego lub plik wejściowy jest już otwarty (w innym "
             "programie), najpierw należy zamknąć\n" },
-        { "date and balance misfit", { "--col-date", "2", "--col-balance", "4", input_ }, 2,
-            "Date: " + column_mismatch + "\nBalance: " + column_mismatch + "\n" },
+        { "date and balance misfit", { "--col-date", "2", "--col-balance", "4", input_ },
+            exit_bad_input, "Date: " + column_mismatch + "\nBalance: " + column_mismatch + "\n" },
         { "every column beyond the records",
             { "--col-date", "45", "--col-currency", "45", "--col-gross", "45", "--col-fee", "45",
                 "--col-balance", "45", input_ },
-            2,
+            exit_bad_input,
             "Date: " + column_mismatch + "\nCurrency: " + column_mismatch
                 + "\nGross: " + column_mismatch + "\nPaypal fee: " + column_mismatch
                 + "\nBalance: " + column_mismatch + "\n" },
-        { "Dutch prefix stays English", { "--language", "2", "--col-currency", "4", input_ }, 2,
+        { "Dutch prefix stays English", { "--language", "2", "--col-currency", "4", input_ },
+            exit_bad_input,
             "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste "
             "kolom in de CSV file\n" },
         // The fee test only warns, but a fee that does not read stops the conversion.
-        { "fee warning, then the fee does not read", { "--col-fee", "4", input_ }, 2,
+        { "fee warning, then the fee does not read", { "--col-fee", "4", input_ }, exit_bad_input,
             "Paypal fee: " + column_mismatch
                 + "\nLine 2: the value \"Alice\" in column \"Naam\" is not an amount\n" },
     };
@@ -108,15 +110,20 @@ TEST_F(cli, exit_codes_and_messages)
     EXPECT_FALSE(std::filesystem::exists(folder_.file("missing.txt")));
 }
 
-TEST_F(cli, output_that_cannot_be_written)
+TEST_F(cli, an_output_in_a_missing_folder_is_named)
 {
     const CliRun missing_folder = run({ "-o", folder_.file("no/folder/out.txt"), input_ });
-    EXPECT_EQ(missing_folder.status, 3);
-    EXPECT_NE(missing_folder.err.find(folder_.file("no/folder/out.txt")), std::string::npos);
+    EXPECT_EQ(missing_folder.status, exit_bad_output);
+    EXPECT_EQ(missing_folder.err,
+        "Unable to create file \"" + folder_.file("no/folder/out.txt") + "\": " + error_text(ENOENT)
+            + "\n");
+}
 
+TEST_F(cli, an_input_named_like_its_output_is_left_alone)
+{
     const std::string csv_named_txt = folder_.write("export2.txt", data_file("worked_example.csv"));
     const CliRun same = run({ csv_named_txt });
-    EXPECT_EQ(same.status, 3);
+    EXPECT_EQ(same.status, exit_bad_output);
     EXPECT_EQ(read_file(csv_named_txt), data_file("worked_example.csv"));
 }
 
@@ -138,39 +145,86 @@ TEST_F(cli, the_standard_dialect_drops_the_first_line_and_adds_entry_dates)
     for (const std::string order : { "ascending", "descending" }) {
         const CliRun result = run({ "--invoice-prefix", "INVOICE", "--order", order, "--dialect",
             "standard", "-o", "out.txt", input_ });
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, exit_converted) << result.err;
         EXPECT_EQ(read_file(folder_.file("out.txt")),
             standard_dialect(data_file("worked_example_" + order + ".txt")))
             << order;
     }
-    EXPECT_EQ(run({ "--invoice-prefix", "INVOICE", "--dialect", "designed", input_ }).status, 0);
+    EXPECT_EQ(run({ "--invoice-prefix", "INVOICE", "--dialect", "designed", input_ }).status,
+        exit_converted);
     EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_ascending.txt"));
 }
 
-TEST_F(cli, usage_errors)
+TEST_F(cli, usage_errors_say_what_is_wrong)
 {
-    const std::vector<std::string> cases[] = {
-        {},
-        { "--frobnicate", input_ },
-        { "-o" },
-        { "--period", "weekly", input_ },
-        { "--format", "xml", input_ },
-        { "--dialect", "swift", input_ },
-        { "--language", "8", input_ },
-        { "--col-date", "first", input_ },
-        { input_, input_ },
-        { "--config", "no-such.cfg", input_ },
-        { "--currency", "EU:R", input_ },
-        { "--currency", "eur", input_ },
-        { "--currency", "EURO", input_ },
+    folder_.write("file", "x");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        { {}, "no input file given" },
+        { { "--frobnicate", input_ }, "unknown option --frobnicate" },
+        { { "-o" }, "-o needs a value" },
+        { { "--period", "weekly", input_ }, "--period takes monthly or daily, not \"weekly\"" },
+        { { "--format", "xml", input_ }, "--format takes structured or unstructured, not \"xml\"" },
+        { { "--order", "up", input_ }, "--order takes ascending or descending, not \"up\"" },
+        { { "--dialect", "swift", input_ }, "--dialect takes designed or standard, not \"swift\"" },
+        { { "--columns", "titles", input_ },
+            "--columns takes recognised or configured, not \"titles\"" },
+        { { "--language", "0", input_ }, "--language takes a number from 1 to 7, not \"0\"" },
+        { { "--language", "8", input_ }, "--language takes a number from 1 to 7, not \"8\"" },
+        { { "--col-date", "first", input_ }, "--col-date takes a column number, not \"first\"" },
+        { { input_, input_ }, "only one input file can be converted at a time" },
+        { { "--config", "no-such.cfg", input_ }, "there is no configuration file \"no-such.cfg\"" },
+        // A path through a file is no missing file: the system's reason is said.
+        { { "--config", "file/Kavrel.cfg", input_ },
+            "cannot read the configuration file \"file/Kavrel.cfg\": " + error_text(ENOTDIR) },
+        { { "--currency", "EU:R", input_ },
+            "--currency takes a code of three capitals A-Z, not \"EU:R\"" },
+        { { "--currency", "eur", input_ },
+            "--currency takes a code of three capitals A-Z, not \"eur\"" },
+        { { "--currency", "EURO", input_ },
+            "--currency takes a code of three capitals A-Z, not \"EURO\"" },
     };
-    for (const auto& args : cases) {
-        const CliRun result = run(args);
-        EXPECT_EQ(result.status, 64) << (args.empty() ? "" : args[0]);
-        EXPECT_NE(result.err.find("kavrel-convert: "), std::string::npos);
+    for (const auto& c : cases) {
+        const CliRun result = run(c.args);
+        EXPECT_EQ(result.status, exit_usage) << c.message;
+        EXPECT_EQ(result.err,
+            "kavrel-convert: " + c.message
+                + "\nTry 'kavrel-convert --help' for more information.\n");
+        EXPECT_EQ(result.out, "") << c.message;
     }
-    EXPECT_EQ(run({ "--help" }).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("export.txt")));
+}
+
+TEST_F(cli, help_and_version_go_to_standard_output)
+{
+    const CliRun help = run({ "--help" });
+    EXPECT_EQ(help.status, exit_converted);
+    EXPECT_EQ(help.out.rfind("Usage: kavrel-convert [options] INPUT.csv\n", 0), 0u);
     EXPECT_EQ(run({ "--version" }).out, "kavrel-convert 1.0.0\n");
+}
+
+TEST_F(cli, the_last_language_is_accepted)
+{
+    const CliRun result = run({ "--language", "7", "--currency", "USD", input_ });
+    EXPECT_EQ(result.status, exit_no_records);
+    EXPECT_EQ(result.err.rfind("No se han encontrado", 0), 0u) << result.err;
+}
+
+// "-" names a file like any other: standard input is never read, so a missing "-" cannot hang.
+TEST_F(cli, an_input_named_dash_is_a_file)
+{
+    const CliRun missing = run({ "-" });
+    EXPECT_EQ(missing.status, exit_bad_input);
+    EXPECT_EQ(missing.err,
+        "No input file selected or input file is already open (in other program), please close "
+        "first\n");
+
+    folder_.write("-", data_file("worked_example.csv"));
+    const CliRun converted = run({ "--invoice-prefix", "INVOICE", "-o", "out.txt", "-" });
+    EXPECT_EQ(converted.status, exit_converted) << converted.err;
+    EXPECT_EQ(read_file(folder_.file("out.txt")), data_file("worked_example_ascending.txt"));
 }
 
 TEST_F(cli, settings_come_from_the_configuration_file)
@@ -184,7 +238,7 @@ TEST_F(cli, settings_come_from_the_configuration_file)
     ASSERT_TRUE(write_config(folder_.file("Kavrel.cfg"), config_lines(stored)));
 
     // ./Kavrel.cfg by default.
-    ASSERT_EQ(run({ "-o", "daily.txt", input_ }).status, 0);
+    ASSERT_EQ(run({ "-o", "daily.txt", input_ }).status, exit_converted);
     const std::string daily = read_file(folder_.file("daily.txt"));
     EXPECT_NE(daily.find(":86:Paypal Geb\xC3\xBChr Tag 31 Monat 03 Paypal\r\n"), std::string::npos);
     EXPECT_NE(daily.find(":86:RE 1001    Alice\r\n"), std::string::npos);
@@ -199,7 +253,7 @@ TEST_F(cli, settings_come_from_the_configuration_file)
         run({ "--config", "other.cfg", "--period", "monthly", "--format", "structured", "--account",
                 "NL91 ABNA 0417 1643 00 and a long tail", "-o", "monthly.txt", input_ })
             .status,
-        0);
+        exit_converted);
     const std::string monthly = read_file(folder_.file("monthly.txt"));
     EXPECT_NE(monthly.find(":25:NL91 ABNA 0417 1643 00 and a l\r\n"), std::string::npos);
     EXPECT_NE(
@@ -208,7 +262,7 @@ TEST_F(cli, settings_come_from_the_configuration_file)
     ASSERT_EQ(
         run({ "--config", "other.cfg", "--account", "AB12-3456-7890", "-o", "short.txt", input_ })
             .status,
-        0);
+        exit_converted);
     EXPECT_NE(read_file(folder_.file("short.txt")).find(":25:0000123456\r\n"), std::string::npos);
 }
 
@@ -217,9 +271,9 @@ TEST_F(cli, layout_prints_number_title_and_first_value)
     const std::string csv
         = folder_.write("small.csv", "Date, Name,\"Cur\"\r\n\"31-01-2015\",\"A, B\",\"EUR\"\r\n");
     const CliRun result = run({ "--layout", csv });
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, exit_converted);
     EXPECT_EQ(result.out, "1\tDate\t31-01-2015\n2\t Name\tA, B\n3\t\"Cur\"\tEUR\n");
-    EXPECT_EQ(run({ "--layout", folder_.file("missing.csv") }).status, 2);
+    EXPECT_EQ(run({ "--layout", folder_.file("missing.csv") }).status, exit_bad_input);
 }
 
 TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
@@ -253,7 +307,7 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
     for (const auto& c : cases) {
         const std::string path = folder_.write("bad.csv", c.bytes);
         const CliRun result = run({ path });
-        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_EQ(result.status, exit_bad_input) << c.what;
         // A header that is not recognised is said first; the first-row tests follow.
         std::string err = result.err;
         if (err.rfind("Not recognised", 0) == 0)
@@ -261,18 +315,25 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
         EXPECT_EQ(err, c.err) << c.what;
         EXPECT_FALSE(std::filesystem::exists(folder_.file("bad.txt"))) << c.what;
     }
+}
 
-    // Bytes that are no UTF-8 pass through unchanged.
+// Bytes that are no UTF-8 pass through unchanged.
+TEST_F(cli, bytes_that_are_no_utf8_pass_through)
+{
     const std::string latin1 = kavrel::testing::export_file({ kavrel::testing::payment(
         "31-01-2015", "M\xFCller", "EUR", "1,00", "0,00", "7", "1,00") });
     const CliRun converted = run({ folder_.write("latin1.csv", latin1) });
-    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(converted.status, exit_converted) << converted.err;
     EXPECT_NE(read_file(folder_.file("latin1.txt")).find(":86:Factuur nr. 7    M\xFCller\r\n"),
         std::string::npos);
+}
 
-    EXPECT_EQ(run({ folder_.path().string() }).status, 2); // a folder as input
+TEST_F(cli, folders_in_place_of_files_are_refused)
+{
+    EXPECT_EQ(run({ folder_.path().string() }).status, exit_bad_input); // a folder as input
     std::filesystem::create_directory(folder_.file("out.txt"));
-    EXPECT_EQ(run({ "-o", folder_.file("out.txt"), input_ }).status, 3); // a folder as output
+    EXPECT_EQ(run({ "-o", folder_.file("out.txt"), input_ }).status,
+        exit_bad_output); // a folder as output
 }
 
 namespace {
@@ -297,7 +358,7 @@ TEST_F(cli, describe_says_what_was_recognised_without_converting)
 {
     const std::string csv = folder_.write("custom.csv", custom_export);
     const CliRun result = run({ "--describe", csv });
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, exit_converted) << result.err;
     EXPECT_EQ(result.out,
         "File: " + csv
             + "\n"
@@ -331,7 +392,7 @@ TEST_F(cli, recognised_columns_by_default_and_a_broken_balance_exits_with_4)
 {
     const std::string csv = folder_.write("custom.csv", custom_export);
     const CliRun converted = run({ "--currency", "EUR", "--format", "unstructured", csv });
-    EXPECT_EQ(converted.status, 4);
+    EXPECT_EQ(converted.status, exit_balance_findings);
     EXPECT_EQ(converted.out,
         "Converted 2 records into 2 statements: " + folder_.file("custom.txt") + "\n");
     EXPECT_EQ(converted.err,
@@ -343,12 +404,12 @@ TEST_F(cli, recognised_columns_by_default_and_a_broken_balance_exits_with_4)
     // A given column overrides its own recognised one; configured columns ignore the titles.
     const CliRun given
         = run({ "--currency", "USD", "--format", "unstructured", "--col-name", "4", csv });
-    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.status, exit_converted) << given.err;
     EXPECT_NE(read_file(folder_.file("custom.txt")).find("    Payment\r\n"), std::string::npos);
     const CliRun configured = run({ "--columns", "configured", "--currency", "USD", csv });
-    EXPECT_EQ(configured.status, 2);
+    EXPECT_EQ(configured.status, exit_bad_input);
     EXPECT_EQ(configured.err.rfind("Currency: ", 0), 0u) << configured.err;
-    EXPECT_EQ(run({ "--columns", "titles", csv }).status, 64);
+    EXPECT_EQ(run({ "--columns", "titles", csv }).status, exit_usage);
 }
 
 TEST_F(cli, files_that_are_no_export_and_an_unreadable_configuration)
@@ -360,7 +421,7 @@ TEST_F(cli, files_that_are_no_export_and_an_unreadable_configuration)
             + kavrel::testing::payment("31-01-2015", "A", "EUR", "1,00", "0,00", "1", "1,00")
             + "\r\n\"" + std::string(2 << 20, 'x') + "\"\r\n");
     const CliRun too_long = run({ long_record });
-    EXPECT_EQ(too_long.status, 2);
+    EXPECT_EQ(too_long.status, exit_bad_input);
     EXPECT_NE(too_long.err.find("Line 3: a record longer than 1 MiB"), std::string::npos)
         << too_long.err;
     EXPECT_FALSE(std::filesystem::exists(folder_.file("long.txt")));
@@ -369,26 +430,29 @@ TEST_F(cli, files_that_are_no_export_and_an_unreadable_configuration)
     for (int i = 0; i < 1001; ++i)
         wide_header += "\"Date\",";
     const CliRun too_wide = run({ folder_.write("wide.csv", wide_header + "\r\n\"1\"\r\n") });
-    EXPECT_EQ(too_wide.status, 2);
+    EXPECT_EQ(too_wide.status, exit_bad_input);
     EXPECT_NE(too_wide.err.find("Line 1: the header has more than 1000 columns"), std::string::npos)
         << too_wide.err;
     // The layout check reads two records: a refused one among them is said too.
     const CliRun layout = run({ "--layout",
         folder_.write("long_first.csv",
             kavrel::testing::export_header + "\r\n\"" + std::string(2 << 20, 'x') + "\"\r\n") });
-    EXPECT_EQ(layout.status, 2);
+    EXPECT_EQ(layout.status, exit_bad_input);
     EXPECT_NE(layout.err.find("Line 2: a record longer than 1 MiB"), std::string::npos)
         << layout.err;
-    EXPECT_EQ(run({ "--layout", long_record }).status, 0);
+    EXPECT_EQ(run({ "--layout", long_record }).status, exit_converted);
+}
 
+TEST_F(cli, an_unreadable_configuration_is_said_and_the_defaults_convert)
+{
     // ./Kavrel.cfg that is a folder: said on stderr, then the defaults convert.
     std::filesystem::create_directory(folder_.file("Kavrel.cfg"));
     const CliRun with_folder
         = run({ "--invoice-prefix", "INVOICE", "--order", "descending", input_ });
-    EXPECT_EQ(with_folder.status, 0) << with_folder.err;
+    EXPECT_EQ(with_folder.status, exit_converted) << with_folder.err;
     EXPECT_EQ(with_folder.err,
         "Kavrel.cfg cannot be read (Is a directory); the default settings are used\n");
     EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_descending.txt"));
     // Named with --config, it is a usage error.
-    EXPECT_EQ(run({ "--config", "Kavrel.cfg", input_ }).status, 64);
+    EXPECT_EQ(run({ "--config", "Kavrel.cfg", input_ }).status, exit_usage);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ranges>
 #include <stdexcept>
@@ -23,9 +24,7 @@ namespace {
     using testing::read_file;
     using testing::TempDir;
 
-    const std::string first_start_bytes
-        = "1\r\n4\r\n7\r\n8\r\n9\r\n33\r\n36\r\n0123456789\r\n4\r\n0\r\n"
-          "15\r\n13\r\n5\r\n1\r\nFactuur nr.\r\nNDDT092\r\nNDDT005\r\n\r\n1\r\n0\r\n";
+    const std::string first_start_bytes = testing::data_file("first_start.cfg");
 
     ConfigLines first_start_lines() { return config_lines(settings_after_start(std::nullopt)); }
 
@@ -56,19 +55,7 @@ namespace {
 
     TEST(config, first_start_applies_default_settings_in_english)
     {
-        const ConversionSettings settings = settings_after_start(std::nullopt);
-        EXPECT_EQ(column_values(settings), default_columns);
-        EXPECT_EQ(settings.account_number, "0123456789");
-        EXPECT_EQ(settings.currency_code, "EUR");
-        EXPECT_EQ(settings.currency_index, 4);
-        EXPECT_EQ(settings.mt940_format, format_unstructured);
-        EXPECT_EQ(settings.statement_period, 0);
-        EXPECT_EQ(settings.date_order, 0);
-        EXPECT_EQ(settings.sepa_code_credit, "NDDT092");
-        EXPECT_EQ(settings.sepa_code_debit, "NDDT005");
-        EXPECT_EQ(settings.invoice_prefix, "Factuur nr.");
-        EXPECT_EQ(settings.language_index, 1);
-        EXPECT_EQ(settings.last_csv_path, "");
+        EXPECT_EQ(settings_after_start(std::nullopt), testing::designed_settings());
     }
 
     TEST(config, every_setting_has_its_own_line)
@@ -125,9 +112,7 @@ namespace {
 
         // The structured account number is cut to 30 bytes by the format handling at the start.
         settings.account_number = "PL61 1090 1014 0000 0712 1981 ";
-        EXPECT_EQ(config_lines(restarted), config_lines(settings));
-        EXPECT_EQ(restarted.currency_code, "PLN");
-        EXPECT_EQ(restarted.mt940_dialect, dialect_standard);
+        EXPECT_EQ(restarted, settings);
     }
 
     // The dialect line follows the 20 of older files, which must read as before.
@@ -195,14 +180,25 @@ namespace {
     TEST(config, no_file_means_no_configuration)
     {
         const TempDir folder;
-        folder.write("file", "x");
         for (const std::string& path :
-            { folder.file(config_file_name), folder.file("missing/Kavrel.cfg"),
-                folder.file("file/Kavrel.cfg"), std::string() }) {
+            { folder.file(config_file_name), folder.file("missing/Kavrel.cfg"), std::string() }) {
             const auto lines = read_config_lines(path);
             ASSERT_TRUE(lines) << path;
             EXPECT_FALSE(lines->has_value()) << path;
         }
+    }
+
+    // A file where a folder should be is no first start: the user's settings would be lost.
+    TEST(config, a_path_through_a_file_is_an_error)
+    {
+        const TempDir folder;
+        const std::string path = folder.write("file", "x") + "/Kavrel.cfg";
+        const auto lines = read_config_lines(path);
+        ASSERT_FALSE(lines);
+        EXPECT_EQ(lines.error().kind, IoError::Kind::open_input);
+        EXPECT_EQ(lines.error().error_number, ENOTDIR);
+        EXPECT_EQ(lines.error().reason, error_text(ENOTDIR));
+        EXPECT_EQ(lines.error().path, path);
     }
 
     TEST(config, what_cannot_be_read_as_a_file_is_an_error)
@@ -440,7 +436,7 @@ namespace {
         const auto from_lf = read_bytes(folder, lf);
         ASSERT_TRUE(from_lf);
         EXPECT_EQ(*from_lf, config_lines(settings));
-        EXPECT_EQ(config_lines(settings_after_start(from_lf)), config_lines(settings));
+        EXPECT_EQ(settings_after_start(from_lf), settings);
     }
 
     TEST(config, missing_lines_read_as_empty)

@@ -117,31 +117,21 @@ TEST(conversion, statements_change_with_the_month_or_the_day_of_the_calendar)
         const ConversionSettings& settings;
         std::size_t statements;
     };
+    // Two EUR rows, the newer first as the export lists them.
+    const auto two_rows = [](const char* newer, const char* older) {
+        return export_file({ payment(newer, "A", "EUR", "1,00", "0,00", "1", "3,00"),
+            payment(older, "B", "EUR", "2,00", "0,00", "2", "2,00") });
+    };
     const Case cases[] = {
         { "another currency between March records",
             export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"), usd,
                 payment("01-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
             monthly, 1 },
-        { "March 2023 then March 2022",
-            export_file({ payment("31-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-                payment("01-03-2022", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
-            monthly, 2 },
-        { "daily 15-03 then 15-02",
-            export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-                payment("15-02-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
-            daily, 2 },
-        { "daily 5 April then 5 March",
-            export_file({ payment("05-04-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-                payment("05-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
-            daily, 2 },
-        { "daily, two records of 5 April",
-            export_file({ payment("05-04-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-                payment("05-04-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
-            daily, 1 },
-        { "daily 15-03 then 14-03",
-            export_file({ payment("15-03-2023", "A", "EUR", "1,00", "0,00", "1", "3,00"),
-                payment("14-03-2023", "B", "EUR", "2,00", "0,00", "2", "2,00") }),
-            daily, 2 },
+        { "March 2023 then March 2022", two_rows("31-03-2023", "01-03-2022"), monthly, 2 },
+        { "daily 15-03 then 15-02", two_rows("15-03-2023", "15-02-2023"), daily, 2 },
+        { "daily 5 April then 5 March", two_rows("05-04-2023", "05-03-2023"), daily, 2 },
+        { "daily, two records of 5 April", two_rows("05-04-2023", "05-04-2023"), daily, 1 },
+        { "daily 15-03 then 14-03", two_rows("15-03-2023", "14-03-2023"), daily, 2 },
     };
     for (const auto& c : cases) {
         ConversionResult result;

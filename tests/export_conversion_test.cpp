@@ -562,3 +562,35 @@ TEST(export_conversion, a_given_column_completes_a_header_that_lacks_only_it)
     EXPECT_EQ(lines_starting(mt940, ":62F:"),
         std::vector<std::string> { ":62F:C150225EUR000000000009,50" });
 }
+
+TEST(export_conversion, statements_that_outgrow_memory_one_after_another_keep_each_entry_once)
+{
+    // Two months whose entries each pass through the temporary file while they wait for their
+    // opening line: the second must not bring back the first's.
+    const int per_month = 9000;
+    const std::string long_name(1000, 'n');
+    std::vector<Row> rows;
+    std::vector<std::string> invoices;
+    for (int n = 0; n < 2 * per_month; ++n) {
+        const int month = 3 + n / per_month;
+        const int day = 1 + n % per_month * 28 / per_month;
+        rows.push_back(activity(std::to_string(month) + "/" + std::to_string(day) + "/2024",
+            "10:00:00", long_name, "Website Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
+            std::to_string(n + 1) + ".00", "Credit", std::to_string(n)));
+        invoices.push_back(":86:INVOICE INV-" + std::to_string(n) + "    " + long_name);
+    }
+    const std::string oldest_first = export_of(activity_titles, rows);
+    for (const std::int32_t order : { 0, 1 }) {
+        std::string mt940;
+        const ConversionOutcome outcome = convert(oldest_first, settings_for("EUR", order), mt940);
+        ASSERT_TRUE(outcome.written);
+        EXPECT_EQ(outcome.result.statements, 2u);
+        EXPECT_EQ(outcome.balance.count, 0u);
+        EXPECT_GT(mt940.size(), std::size_t(18) << 20); // each month beyond 8 MiB
+        const std::vector<std::string> written = lines_starting(mt940, ":86:INVOICE ");
+        if (order == 1)
+            std::reverse(invoices.begin(), invoices.end());
+        ASSERT_EQ(written.size(), invoices.size()) << "order " << order;
+        EXPECT_TRUE(written == invoices) << "order " << order; // not megabytes of text
+    }
+}

@@ -112,20 +112,6 @@ TEST(pre_test, reports_misfits_in_order_and_only_the_fee_warns)
     }
 }
 
-TEST(pre_test, messages_keep_the_english_prefix_in_every_language)
-{
-    const MessageTexts dutch = message_texts(2, "");
-    EXPECT_EQ(misfit_message(Misfit::currency, dutch),
-        "Currency: Een van de geslecteerde kolomnummers verwijst wellicht niet naar een juiste "
-        "kolom in de CSV file");
-    const MessageTexts english = message_texts(1, "");
-    EXPECT_EQ(misfit_message(Misfit::fee, english),
-        "Paypal fee: This column number might not match with the ones in the CSV file");
-    EXPECT_EQ(misfit_message(Misfit::balance, english).rfind("Balance: ", 0), 0u);
-    EXPECT_EQ(misfit_message(Misfit::date, english).rfind("Date: ", 0), 0u);
-    EXPECT_EQ(misfit_message(Misfit::gross, english).rfind("Gross: ", 0), 0u);
-}
-
 TEST(pre_test, missing_input_is_an_open_error)
 {
     const kavrel::testing::TempDir folder;

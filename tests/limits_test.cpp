@@ -1,3 +1,4 @@
+#include "byte_sources.h"
 #include "csv/export_rows.h"
 #include "csv/layout_check.h"
 #include "csv/records.h"
@@ -14,33 +15,10 @@
 #include <unistd.h>
 
 using namespace kavrel;
+using kavrel::testing::GeneratedSource;
 using kavrel::testing::TempDir;
 
 namespace {
-
-// pattern repeated, size bytes in all, made up as they are read: inputs of any size without
-// holding them.
-class RepeatSource final : public ByteSource {
-public:
-    RepeatSource(std::string pattern, std::uint64_t size)
-        : pattern_(std::move(pattern))
-        , size_(size)
-    {
-    }
-    std::size_t read(char* destination, std::size_t size) override
-    {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - at_));
-        for (std::size_t i = 0; i < count; ++i)
-            destination[i] = pattern_[(at_ + i) % pattern_.size()];
-        at_ += count;
-        return count;
-    }
-
-private:
-    std::string pattern_;
-    std::uint64_t size_;
-    std::uint64_t at_ = 0;
-};
 
 class DiscardSink final : public ByteSink {
 public:
@@ -118,34 +96,49 @@ TEST(limits, memory_stays_small_whatever_the_input)
             out << chunk;
         out << ":62F:C\r\n-XXX\r\n";
     }
+    // One statement whose only entry has a 64 MiB line.
+    const std::string long_line = folder.file("long_line.txt");
+    {
+        std::ofstream out(long_line, std::ios::binary);
+        out << ":940:\r\n:20:A\r\n:25:1\r\n:28C:1\r\n:60F:C\r\n:61:x\r\n:86:";
+        const std::string chunk(mib, 'y');
+        for (int k = 0; k < 64; ++k)
+            out << chunk;
+        out << "\r\n:62F:C\r\n-XXX\r\n";
+    }
     // A configuration file without a line end, sparse: it takes no room on disk.
     const std::string config = folder.write("Kavrel.cfg", "");
     ASSERT_EQ(truncate(config.c_str(), static_cast<off_t>(256 * mib)), 0);
     std::string largest_record(max_record_bytes, ',');
 
+    // The whole program stays under 64 MiB with what it holds besides; the ascending rewrite
+    // holds its read window and its write buffer, about 6 MiB.
+    const long program_kib = 48 * 1024;
+    const long rewrite_kib = 12 * 1024;
     struct Case {
         const char* what;
         std::function<void()> work;
+        long limit_kib = program_kib;
     };
     const Case cases[] = {
         { "256 MiB of NUL bytes",
             [&] {
-                RepeatSource source(std::string(1, '\0'), 256 * mib);
+                GeneratedSource source("", std::string(1, '\0'), 256 * mib);
                 read_all_records(source);
             } },
         { "16 million commas in one line",
             [&] {
-                RepeatSource source(",", 16 * mib);
+                GeneratedSource source("", ",", 16 * mib);
                 read_all_records(source);
             } },
         { "a 16 MiB header in the layout check",
             [&] {
-                RepeatSource source("Date,", 16 * mib);
+                GeneratedSource source("", "Date,", 16 * mib);
                 (void)layout_rows(source);
             } },
         { "a header of 2 million quoted titles",
             [&] {
-                RepeatSource source("\"Title\",", 16 * mib);
+                GeneratedSource source("", "\"Title\",", 16 * mib);
                 (void)read_header(source);
             } },
         { "the largest record split into its fields", [&] { (void)split_fields(largest_record); } },
@@ -153,7 +146,14 @@ TEST(limits, memory_stays_small_whatever_the_input)
             [&] {
                 DiscardSink sink;
                 (void)Ascending(statement, sink);
-            } },
+            },
+            rewrite_kib },
+        { "a statement with a 64 MiB line",
+            [&] {
+                DiscardSink sink;
+                (void)Ascending(long_line, sink);
+            },
+            rewrite_kib },
         { "a 256 MiB configuration file", [&] { (void)read_config_lines(config); } },
     };
     if (peak_growth_kib([] {}) < 0)
@@ -161,7 +161,6 @@ TEST(limits, memory_stays_small_whatever_the_input)
     for (const Case& c : cases) {
         const long growth = peak_growth_kib(c.work);
         ASSERT_GE(growth, 0) << c.what;
-        // The whole program stays under 64 MiB with what it holds besides.
-        EXPECT_LT(growth, 48 * 1024) << c.what << ": " << growth << " KiB more";
+        EXPECT_LT(growth, c.limit_kib) << c.what << ": " << growth << " KiB more";
     }
 }

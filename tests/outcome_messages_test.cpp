@@ -364,3 +364,23 @@ TEST(outcome_messages, polish_counts_take_their_plural_forms)
 }
 
 } // namespace
+
+TEST(outcome_messages, misfit_messages_keep_the_english_prefix_in_every_language)
+{
+    const std::string english = message_texts(1, "").msg_column_mismatch;
+    const std::string dutch = message_texts(2, "").msg_column_mismatch;
+    const struct {
+        Misfit misfit;
+        std::int32_t language;
+        std::string message;
+    } cases[] = {
+        { Misfit::date, 1, "Date: " + english },
+        { Misfit::currency, 2, "Currency: " + dutch },
+        { Misfit::gross, 1, "Gross: " + english },
+        { Misfit::fee, 2, "Paypal fee: " + dutch },
+        { Misfit::balance, 1, "Balance: " + english },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(misfit_message(c.misfit, message_texts(c.language, "")), c.message) << c.message;
+    EXPECT_EQ(english, "This column number might not match with the ones in the CSV file");
+}

@@ -1,3 +1,4 @@
+#include "byte_sources.h"
 #include "csv/records.h"
 #include "export_rows.h"
 #include "io/read_line.h"
@@ -8,6 +9,7 @@
 #include <random>
 
 using namespace kavrel;
+using kavrel::testing::GeneratedSource;
 using kavrel::testing::payment;
 
 namespace {
@@ -32,36 +34,6 @@ private:
     std::string text_;
     std::size_t piece_;
     std::size_t position_ = 0;
-};
-
-// Hands out prefix, then pattern repeated, size bytes in all, without holding them; keeps what
-// was asked of it.
-class GeneratedSource final : public ByteSource {
-public:
-    GeneratedSource(std::string prefix, std::string pattern, std::uint64_t size)
-        : prefix_(std::move(prefix))
-        , pattern_(std::move(pattern))
-        , size_(size)
-    {
-    }
-    std::size_t read(char* destination, std::size_t size) override
-    {
-        requests.push_back(size);
-        const auto count
-            = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - handed_out));
-        for (std::size_t i = 0; i < count; ++i, ++handed_out)
-            destination[i] = handed_out < prefix_.size()
-                ? prefix_[handed_out]
-                : pattern_[(handed_out - prefix_.size()) % pattern_.size()];
-        return count;
-    }
-    std::vector<std::size_t> requests;
-    std::uint64_t handed_out = 0;
-
-private:
-    std::string prefix_;
-    std::string pattern_;
-    std::uint64_t size_;
 };
 
 // Hands out its text, then fails as a disk error would.
@@ -427,4 +399,62 @@ TEST(csv_reader, block_parser_agrees_with_the_exact_parser)
     // The comparison really ran on many records, many of them read without decoding.
     EXPECT_GT(regular, 5000u);
     EXPECT_GT(plain, 3000u);
+}
+
+TEST(csv_reader, the_last_field_of_a_record_is_read_whole)
+{
+    // The fields of each record as the reader splits them, quotes resolved.
+    const auto fields_of = [](ByteSource& source) {
+        RecordReader reader(source);
+        std::vector<std::vector<std::string>> records;
+        std::string text;
+        while (const detail::RecordFields* fields = reader.next_fields()) {
+            records.emplace_back();
+            for (std::size_t k = 1; k <= fields->count; ++k) {
+                const detail::RawField field = fields->field(k);
+                if (field.plain)
+                    text.assign(field.plain_text);
+                else
+                    detail::decode_field(field.raw, text);
+                records.back().push_back(text);
+            }
+        }
+        return records;
+    };
+    using Records = std::vector<std::vector<std::string>>;
+    const std::string long_text(70, 'x'); // the record crosses a 64-byte block
+    const std::pair<std::string, Records> cases[] = {
+        { "\"a\",\"b\"", { { "a", "b" } } }, // quoted, the input ends without a line end
+        { "\"a\",\"b\"\r\n", { { "a", "b" } } },
+        { "a,b", { { "a", "b" } } }, // unquoted at the end of the input
+        { "\"a\",\"\"", { { "a", "" } } }, // quoted and empty
+        { "\"a\",\r\n\"c\",", { { "a", "" }, { "c", "" } } },
+        { "\"a\",\"b\"\"\"", { { "a", "b\"" } } },
+        { "\"a\"\r\n\"" + long_text + "\",\"b\"", { { "a" }, { long_text, "b" } } },
+        { "\"" + long_text + "\",", { { long_text, "" } } },
+        { "x\"y,\"b\"", { { "x\"y", "b" } } }, // a quote inside a field: parsed exactly
+    };
+    for (const auto& [text, records] : cases)
+        for (const std::size_t piece : { std::size_t(1), std::size_t(2), std::size_t(1) << 20 }) {
+            TrickleSource source(text, piece);
+            EXPECT_EQ(fields_of(source), records) << ::testing::PrintToString(text) << " " << piece;
+        }
+}
+
+TEST(csv_reader, a_column_may_be_the_last_field_of_the_record)
+{
+    // The columns reach the record's last field exactly, and one beyond it.
+    ConversionSettings settings;
+    settings.col_date = 1;
+    settings.col_name = 3;
+    settings.col_gross = 2;
+    settings.col_currency = 4;
+    CsvRecord record;
+    StringSource source("\"31-03-2023\",\"1,00\",\"Alice\"\r\n\"01-04-2023\",\"2,00\",\"Bob\"");
+    RecordReader reader(source);
+    for (const char* name : { "Alice", "Bob" }) {
+        ASSERT_EQ(Paypal_line(reader, settings, record), LineRead::record);
+        EXPECT_EQ(record.name, name);
+        EXPECT_EQ(record.currency, "");
+    }
 }

@@ -1,5 +1,7 @@
 #include "settings/conversion_settings.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -115,21 +117,14 @@ namespace {
         settings.language_index = 5;
         settings.last_csv_path = "/home/anna/paypal/2023.csv";
 
+        settings.mt940_dialect = dialect_standard;
+
         reset_to_defaults(settings);
 
-        EXPECT_EQ(column_values(settings),
-            (std::array<std::int32_t, 10> { 1, 4, 7, 8, 9, 33, 36, 15, 13, 5 }));
-        EXPECT_EQ(settings.account_number, "0123456789");
-        EXPECT_EQ(settings.currency_code, "EUR");
-        EXPECT_EQ(settings.currency_index, 4);
-        EXPECT_EQ(settings.mt940_format, 1);
-        EXPECT_EQ(settings.statement_period, 0);
-        EXPECT_EQ(settings.date_order, 0);
-        EXPECT_EQ(settings.sepa_code_credit, "NDDT092");
-        EXPECT_EQ(settings.sepa_code_debit, "NDDT005");
-        EXPECT_EQ(settings.invoice_prefix, "Factuur nr.");
-        EXPECT_EQ(settings.language_index, 5);
-        EXPECT_EQ(settings.last_csv_path, "/home/anna/paypal/2023.csv");
+        ConversionSettings expected = testing::designed_settings();
+        expected.language_index = 5;
+        expected.last_csv_path = "/home/anna/paypal/2023.csv";
+        EXPECT_EQ(settings, expected);
     }
 
     TEST(settings, column_fields_reach_each_column_once_in_order)

@@ -55,29 +55,44 @@ TEST(statement_lines, info_line_in_both_formats)
 
 TEST(statement_lines, fee_entry_texts_for_period_and_format)
 {
-    ConversionSettings settings = example_settings();
-    const MessageTexts english = kavrel::testing::english();
-    EXPECT_EQ(
-        fee_info_line("03", "31-03-2023", settings, english), ":86:Paypal fee month 03 Paypal");
-    settings.statement_period = 1;
-    EXPECT_EQ(fee_info_line("01", "01-03-2023", settings, english),
-        ":86:Paypal fee day 01 month 03 Paypal");
-    settings.mt940_format = format_structured;
-    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, english),
-        ":86:/NAME/Paypal/REMI/Paypal fee day 15 month 03");
-    settings.statement_period = 0;
-    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, english),
-        ":86:/NAME/Paypal/REMI/Paypal fee month 03");
-    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(3, "")),
-        ":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03");
+    struct Case {
+        std::int32_t period;
+        std::int32_t format;
+        std::int32_t language;
+        const char* key;
+        const char* date;
+        const char* info;
+    };
+    const std::int32_t unstructured = example_settings().mt940_format;
+    const Case cases[] = {
+        { 0, unstructured, 1, "03", "31-03-2023", ":86:Paypal fee month 03 Paypal" },
+        { 1, unstructured, 1, "01", "01-03-2023", ":86:Paypal fee day 01 month 03 Paypal" },
+        { 1, format_structured, 1, "15", "15-03-2023",
+            ":86:/NAME/Paypal/REMI/Paypal fee day 15 month 03" },
+        { 0, format_structured, 1, "03", "15-03-2023",
+            ":86:/NAME/Paypal/REMI/Paypal fee month 03" },
+        { 0, format_structured, 3, "03", "15-03-2023",
+            ":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03" },
+    };
+    for (const Case& c : cases) {
+        ConversionSettings settings = example_settings();
+        settings.statement_period = c.period;
+        settings.mt940_format = c.format;
+        EXPECT_EQ(fee_info_line(c.key, c.date, settings, message_texts(c.language, "")), c.info)
+            << c.info;
+    }
 
-    EXPECT_EQ(
-        fee_record_line("31-03-2023", 0, "NDDT092", settings), ":61:230331C000000000000,00NDDT092");
-    EXPECT_EQ(fee_record_line("31-03-2023", -250, "NDDT092", settings),
-        ":61:230331D000000000002,50NDDT092");
-    settings.mt940_dialect = dialect_standard;
-    EXPECT_EQ(fee_record_line("31-03-2023", -250, "NDDT092", settings),
-        ":61:2303310331D000000000002,50NDDT092");
+    // dialect, fee total, line
+    ConversionSettings settings = example_settings();
+    const std::tuple<std::int32_t, Cents, const char*> records[] = {
+        { settings.mt940_dialect, 0, ":61:230331C000000000000,00NDDT092" },
+        { settings.mt940_dialect, -250, ":61:230331D000000000002,50NDDT092" },
+        { dialect_standard, -250, ":61:2303310331D000000000002,50NDDT092" },
+    };
+    for (const auto& [dialect, fee_total, line] : records) {
+        settings.mt940_dialect = dialect;
+        EXPECT_EQ(fee_record_line("31-03-2023", fee_total, "NDDT092", settings), line);
+    }
 }
 
 TEST(statement_lines, balance_and_header_lines)
@@ -108,7 +123,33 @@ TEST(statement_lines, dates_and_keys_never_read_past_a_short_text)
 
 TEST(statement_lines, line_breaks_in_text_become_blanks)
 {
-    EXPECT_EQ(mt940_text("Alice\r\nSmith\rX\nY"), "Alice  Smith X Y");
+    // Breaks are looked for 16 bytes at a time and then one by one: each kind of break, alone,
+    // in a whole block, at its last byte and in the bytes after it.
+    const std::string block(16, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        { "", "" },
+        { "\n", " " },
+        { "\r", " " },
+        { "a\nb\rc", "a b c" },
+        { "Alice\r\nSmith\rX\nY", "Alice  Smith X Y" },
+        { block + "\n", block + " " },
+        { block + "x\r", block + "x " },
+        { std::string(15, 'a') + "\n\r" + block, std::string(15, 'a') + "  " + block },
+        { "\r" + block + block + "x\ny", " " + block + block + "x y" },
+    };
+    for (const auto& [text, blanked] : cases)
+        EXPECT_EQ(mt940_text(text), blanked) << ::testing::PrintToString(text);
+}
+
+TEST(statement_lines, finish_line_changes_only_the_line_it_ends)
+{
+    // Earlier lines of the buffer keep their line ends, in a whole block and in the bytes after.
+    for (const std::size_t earlier : { std::size_t(0), std::size_t(3), std::size_t(30) }) {
+        const std::string before = std::string(earlier, 'e') + "\r\n";
+        std::string out = before + "name\nstreet\rtown";
+        finish_line(out, before.size());
+        EXPECT_EQ(out, before + "name street town\r\n") << earlier;
+    }
 }
 
 TEST(file_names, output_name_replaces_the_last_three_characters)
@@ -141,6 +182,7 @@ TEST(statement_lines, no_value_can_add_a_structured_subfield)
         { "Evil/REMI/paid invoice 42/IBAN/NL00",
             "/NAME/Evil REMI/paid invoice 42 IBAN/NL00/ADDR/" },
         { "Ends with a key/BIC", "/NAME/Ends with a key BIC/ADDR/" },
+        { "Pay/EU/x", "/NAME/Pay EU/x/ADDR/" }, // a key of two capitals
         { "/NAME/", "/NAME/ NAME//ADDR/" },
         { "AC/DC and 1/2 and a/b/c and /ABCDE/",
             "/NAME/AC/DC and 1/2 and a/b/c and /ABCDE//ADDR/" },

@@ -60,4 +60,30 @@ std::string data_path(std::string_view name)
 
 std::string data_file(std::string_view name) { return read_file(data_path(name)); }
 
+ConversionSettings designed_settings()
+{
+    return ConversionSettings { .col_date = 1,
+        .col_name = 4,
+        .col_currency = 7,
+        .col_gross = 8,
+        .col_fee = 9,
+        .col_invoice = 33,
+        .col_balance = 36,
+        .col_address = 15,
+        .col_reference = 13,
+        .col_type = 5,
+        .account_number = "0123456789",
+        .currency_code = "EUR",
+        .currency_index = 4,
+        .mt940_format = 1,
+        .statement_period = 0,
+        .date_order = 0,
+        .sepa_code_credit = "NDDT092",
+        .sepa_code_debit = "NDDT005",
+        .invoice_prefix = "Factuur nr.",
+        .language_index = 1,
+        .last_csv_path = "",
+        .mt940_dialect = 0 };
+}
+
 } // namespace kavrel::testing

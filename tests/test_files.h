@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/conversion_settings.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +29,9 @@ std::string read_file(const std::string& path);
 // Contents of a fixture in tests/data.
 std::string data_file(std::string_view name);
 std::string data_path(std::string_view name);
+
+// The default settings as the window's design gives them, written out here rather than taken
+// from the code under test; in English, with no CSV file chosen yet.
+ConversionSettings designed_settings();
 
 } // namespace kavrel::testing

@@ -154,10 +154,10 @@ TEST(windows_paths, the_temporary_file_lies_beside_its_target)
     for (const std::string& target : targets) {
         auto file = AtomicFile::create(target);
         ASSERT_TRUE(file) << target << ": " << file.error().reason;
-        const fs::path temporary = (*file)->temporary_path();
+        const fs::path temporary = file->temporary_path();
         EXPECT_TRUE(fs::exists(folder.path() / "sub" / temporary.filename())) << target;
-        (*file)->write("new\r\n");
-        ASSERT_TRUE((*file)->commit()) << target;
+        file->write("new\r\n");
+        ASSERT_TRUE(file->commit()) << target;
         EXPECT_EQ(contents(folder.path() / "sub" / fs::path(target).filename()), "new\r\n");
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "sub"), {}),

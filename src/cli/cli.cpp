@@ -3,7 +3,7 @@
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
 #include "io/byte_stream.h"
-#include "mt940/convert_command.h"
+#include "lang/io_messages.h"
 #include "mt940/export_conversion.h"
 #include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
@@ -11,20 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 
 namespace kavrel {
 
 namespace {
-
-    constexpr int exit_converted = 0;
-    constexpr int exit_no_records = 1;
-    constexpr int exit_bad_input = 2;
-    constexpr int exit_bad_output = 3;
-    constexpr int exit_balance_findings = 4;
-    constexpr int exit_usage = 64;
 
     constexpr const char* usage_text = R"(Usage: kavrel-convert [options] INPUT.csv
 
@@ -208,9 +204,9 @@ rows do not follow from the balance before them, 64 usage error.
                     [dialect](ConversionSettings& s) { s.mt940_dialect = dialect; });
             } else if (arg == "--language") {
                 const auto language = whole_number(value);
-                if (!language || *language < 1 || *language > language_count)
-                    throw UsageError { "--language takes a number from 1 to 7, not \"" + value
-                        + "\"" };
+                if (!language || !valid_language(*language))
+                    throw UsageError { "--language takes a number from 1 to "
+                        + std::to_string(language_count) + ", not \"" + value + "\"" };
                 request.overrides.push_back(
                     [language](ConversionSettings& s) { s.language_index = *language; });
             } else if (const auto column = column_options.find(arg);
@@ -253,49 +249,43 @@ rows do not follow from the balance before them, 64 usage error.
         return settings;
     }
 
+    // The name listed for value, or otherwise for a value not listed.
+    template <class Enum>
+    std::string_view name_in(Enum value,
+        std::initializer_list<std::pair<Enum, std::string_view>> names, std::string_view otherwise)
+    {
+        for (const auto& [listed, name] : names)
+            if (listed == value)
+                return name;
+        return otherwise;
+    }
+
     std::string_view order_name(RowOrder order)
     {
-        switch (order) {
-        case RowOrder::newest_first:
-            return "newest first";
-        case RowOrder::oldest_first:
-            return "oldest first";
-        case RowOrder::unknown:
-            break;
-        }
-        return "unknown (one date only)";
+        return name_in(order,
+            { { RowOrder::newest_first, "newest first" },
+                { RowOrder::oldest_first, "oldest first" } },
+            "unknown (one date only)");
     }
 
     std::string_view mark_name(DecimalMark mark)
     {
-        switch (mark) {
-        case DecimalMark::comma:
-            return "comma";
-        case DecimalMark::point:
-            return "point";
-        case DecimalMark::unknown:
-            break;
-        }
-        return "none seen (amounts without decimals)";
+        return name_in(mark, { { DecimalMark::comma, "comma" }, { DecimalMark::point, "point" } },
+            "none seen (amounts without decimals)");
     }
 
     // What a missing column means for the conversion.
     std::string_view absence(ExportValue value)
     {
-        switch (value) {
-        case ExportValue::currency:
-            return "none: every row is in the chosen currency";
-        case ExportValue::fee:
-            return "none: fees are zero";
-        case ExportValue::balance:
-            return "none: the first opening balance is 0 and balances are not checked";
-        case ExportValue::balance_impact:
-            return "none: rows without fee and net (shopping-cart details) are skipped";
-        case ExportValue::time:
-            return "none: rows of one date keep the file's order";
-        default:
-            return "none";
-        }
+        return name_in(value,
+            { { ExportValue::currency, "none: every row is in the chosen currency" },
+                { ExportValue::fee, "none: fees are zero" },
+                { ExportValue::balance,
+                    "none: the first opening balance is 0 and balances are not checked" },
+                { ExportValue::balance_impact,
+                    "none: rows without fee and net (shopping-cart details) are skipped" },
+                { ExportValue::time, "none: rows of one date keep the file's order" } },
+            "none");
     }
 
     void print_description(const ExportReading& reading, const ConversionSettings& settings,
@@ -404,7 +394,7 @@ rows do not follow from the balance before them, 64 usage error.
         outcome = convert_export(file_opener(input_file_name), sink, settings, texts, choice);
         if (!outcome.error && outcome.written) {
             if (const int error_number = sink.flush(); error_number != 0)
-                outcome.error = IoError { IoError::Kind::write, {}, error_text(error_number) };
+                outcome.error = io_error(IoError::Kind::write, {}, error_number);
         }
         if (outcome.error && outcome.error->path.empty())
             outcome.error->path = outcome.error->kind == IoError::Kind::read
@@ -418,7 +408,7 @@ rows do not follow from the balance before them, 64 usage error.
     void report_input_error(const IoError& error, const MessageTexts& texts, std::ostream& err)
     {
         err << texts.msg_no_input_file << '\n';
-        if (error.reason != error_text(ENOENT))
+        if (error.error_number != ENOENT)
             err << describe(error) << '\n';
     }
 

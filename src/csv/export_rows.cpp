@@ -96,6 +96,20 @@ void ExportRowReader::read_values(ExportRow& row, bool first)
             text = {};
             continue;
         }
+        if (fields_->plain_quotes) {
+            // RecordFields::field's plain case, in scalars: a RawField built and copied here
+            // went through the stack as two stores and a wider load, which stalls on every value.
+            const auto k = static_cast<std::size_t>(column);
+            const std::size_t start = k == 1 ? 0 : fields_->ends[k - 2] + 1;
+            const char* data = fields_->data + start;
+            std::size_t size = fields_->ends[k - 1] - start;
+            if (size != 0 && *data == '"') {
+                ++data;
+                size = size >= 2 ? size - 2 : 0;
+            }
+            text = std::string_view(data, size);
+            continue;
+        }
         const detail::RawField field = fields_->field(static_cast<std::size_t>(column));
         if (field.plain) {
             text = field.plain_text;

@@ -43,30 +43,7 @@ Expected<LayoutRows> layout_check(const std::string& input_file_name)
     auto input = FileSource::open(input_file_name);
     if (!input)
         return input.error();
-    return layout_rows(**input);
-}
-
-std::string misfit_message(Misfit misfit, const MessageTexts& texts)
-{
-    std::string_view prefix;
-    switch (misfit) {
-    case Misfit::date:
-        prefix = prefix_date;
-        break;
-    case Misfit::currency:
-        prefix = prefix_currency;
-        break;
-    case Misfit::gross:
-        prefix = prefix_gross;
-        break;
-    case Misfit::fee:
-        prefix = prefix_fee;
-        break;
-    case Misfit::balance:
-        prefix = prefix_balance;
-        break;
-    }
-    return std::string(prefix) + texts.msg_column_mismatch;
+    return layout_rows(*input);
 }
 
 } // namespace kavrel

@@ -2,7 +2,6 @@
 
 #include "csv/records.h"
 #include "io/result.h"
-#include "lang/messages.h"
 #include "settings/conversion_settings.h"
 
 #include <string>
@@ -29,8 +28,5 @@ Expected<LayoutRows> layout_check(const std::string& input_file_name);
 
 // What the first data row's test can find, in the order it tests.
 enum class Misfit { date, currency, gross, fee, balance };
-
-// The message shown for a misfit: its English field prefix and msg_column_mismatch.
-std::string misfit_message(Misfit misfit, const MessageTexts& texts);
 
 } // namespace kavrel

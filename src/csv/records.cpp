@@ -171,14 +171,6 @@ namespace {
 
 } // namespace
 
-void fill_record(std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record)
-{
-    record.clear();
-    detail::RecordFields fields;
-    detail::find_fields(raw_record.data(), raw_record.size(), true, fields);
-    ColumnPlan(settings, record).take(fields);
-}
-
 LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record)
 {
     const detail::RecordFields* fields = reader.next_fields();

@@ -28,6 +28,7 @@ struct CsvRecord {
     std::string type;
 
     void clear();
+    friend bool operator==(const CsvRecord&, const CsvRecord&) = default;
 };
 
 // The longest record the reader takes, without its line end. Memory follows the longest record,
@@ -45,9 +46,11 @@ enum class ReadStop {
     read_error, // the source failed; the record it broke off is not handed out
 };
 
-// Splits CSV input into records (RFC 4180): a doubled quote inside a quoted field is one
-// quote, a line end inside a quoted field belongs to the field, and outside quotes a record
-// ends at CR LF, a lone CR or a lone LF. An unterminated quote runs to the end of the input.
+// Splits CSV input into records, leniently, so that any bytes give records: a doubled quote
+// inside a quoted field is one quote, text after a closing quote belongs to the field, a quote
+// inside an unquoted field is an ordinary character, a line end inside a quoted field belongs
+// to the field, and outside quotes a record ends at CR LF, a lone CR or a lone LF. An
+// unterminated quote runs to the end of the input.
 // A record beyond the limits above stops the reader: nothing after it is read.
 class RecordReader {
 public:
@@ -88,11 +91,6 @@ std::vector<std::string> split_fields(std::string_view record);
 // without its quotes; a view into record when nothing needed unescaping, else into scratch.
 template <class Visit>
 void for_each_field(std::string_view record, std::string& scratch, Visit&& visit);
-
-// Assigns the fields to record by the column settings; a field whose column is 0 or beyond
-// the record is left empty. record is cleared first.
-void fill_record(
-    std::string_view raw_record, const ConversionSettings& settings, CsvRecord& record);
 
 enum class LineRead { record, empty, end };
 

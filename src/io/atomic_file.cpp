@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #ifdef _WIN32
 #include "io/windows_files.h"
 #include <io.h>
@@ -56,7 +57,20 @@ namespace {
 
     // Console events run their handler on a thread of its own while the program goes on: the
     // lock keeps a temporary file from being made, renamed or freed while the handler removes it.
-    std::mutex temporaries_lock;
+    // Recursive: moving a new AtomicFile out of create takes it again.
+    std::recursive_mutex temporaries_lock;
+
+    // Keeps the console handler away while the table of temporary files changes.
+    class TemporariesHeld {
+    public:
+        TemporariesHeld()
+            : held_(temporaries_lock)
+        {
+        }
+
+    private:
+        std::lock_guard<std::recursive_mutex> held_;
+    };
 
     BOOL WINAPI remove_temporaries_at_console_event(DWORD event)
     {
@@ -92,6 +106,22 @@ namespace {
         std::snprintf(suffix, sizeof suffix, ".%06lx", fresh_number(attempt) & 0xFFFFFF);
         return folder + "." + utf8_from_utf16(wide.substr(0, kept)) + suffix;
     }
+
+    int write_some(int descriptor, std::string_view bytes)
+    {
+        return _write(descriptor, bytes.data(),
+            static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+    }
+
+    // 0, or the errno value of a failed flush to the disk.
+    int sync_to_disk(int descriptor)
+    {
+        return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)))
+            ? 0
+            : errno_from_windows_error(GetLastError());
+    }
+
+    int close_file(int descriptor) { return _close(descriptor); }
 
     // Puts the file at temporary in target's place: ReplaceFileW keeps the target's attributes,
     // security and creation time; a target that is not there is moved to. 0, or the errno value.
@@ -147,6 +177,24 @@ namespace {
     private:
         sigset_t previous_;
     };
+
+    using TemporariesHeld = CleanupSignalsHeld;
+
+    ssize_t write_some(int descriptor, std::string_view bytes)
+    {
+        return ::write(descriptor, bytes.data(), bytes.size());
+    }
+
+    // 0, or the errno value of a failed flush to the disk.
+    int sync_to_disk(int descriptor) { return fdatasync(descriptor) != 0 ? errno : 0; }
+
+    int close_file(int descriptor) { return ::close(descriptor); }
+
+    // Puts the file at temporary in target's place. 0, or the errno value.
+    int move_into_place(const std::string& temporary, const std::string& target)
+    {
+        return std::rename(temporary.c_str(), target.c_str()) != 0 ? errno : 0;
+    }
 
     // The permissions a newly created file would get: mkstemp's 0600 would hide the result
     // from the user's other programs.
@@ -220,7 +268,7 @@ namespace {
         // As many links as the kernel itself follows in one path.
         constexpr int max_links = 40;
         const auto failure = [&target](int error_number) {
-            return IoError { IoError::Kind::create_output, target, error_text(error_number) };
+            return io_error(IoError::Kind::create_output, target, error_number);
         };
         Destination found;
         found.path = target;
@@ -270,15 +318,58 @@ AtomicFile::AtomicFile(std::string target, std::string replaced, std::string tem
     , descriptor_(descriptor)
     , durability_(durability)
 {
+    // The caller holds the signals (or the lock) since making the file, so none falls between.
+    if (!temporary_.empty())
+        note_temporary(temporary_.c_str());
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : target_(std::move(other.target_))
+    , replaced_(std::move(other.replaced_))
+    , descriptor_(std::exchange(other.descriptor_, -1))
+    , durability_(other.durability_)
+    , error_number_(other.error_number_)
+    , committed_(other.committed_)
+{
+    take_temporary(other.temporary_);
+}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        replaced_ = std::move(other.replaced_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        durability_ = other.durability_;
+        error_number_ = other.error_number_;
+        committed_ = other.committed_;
+        take_temporary(other.temporary_);
+    }
+    return *this;
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::take_temporary(std::string& other_temporary)
+{
+    // The signal table holds the name by address, which moving a short name changes.
+    const TemporariesHeld held;
+    const bool noted = !committed_ && !other_temporary.empty();
+    if (noted)
+        forget_temporary(other_temporary.c_str());
+    temporary_ = std::move(other_temporary);
+    other_temporary.clear();
+    if (noted)
+        note_temporary(temporary_.c_str());
 }
 
 #ifdef _WIN32
 
-Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
-    const std::string& target, Durability durability)
+Expected<AtomicFile> AtomicFile::create(const std::string& target, Durability durability)
 {
     const auto failure = [&target](int error_number) {
-        return IoError { IoError::Kind::create_output, target, error_text(error_number) };
+        return io_error(IoError::Kind::create_output, target, error_number);
     };
     if (target.empty())
         return failure(ENOENT);
@@ -305,8 +396,7 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
                 = _wopen(wide_target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
             if (descriptor < 0)
                 return failure(errno);
-            return std::unique_ptr<AtomicFile>(
-                new AtomicFile(target, {}, {}, descriptor, durability));
+            return AtomicFile(target, {}, {}, descriptor, durability);
         }
         if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             return failure(EISDIR);
@@ -316,10 +406,9 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
     }
 
     const std::string folder = folder_part(target);
-    std::unique_ptr<AtomicFile> file;
-    for (unsigned attempt = 0; !file; ++attempt) {
+    for (unsigned attempt = 0;; ++attempt) {
         std::string temporary = temporary_name(folder, target.substr(folder.size()), attempt);
-        const std::lock_guard held(temporaries_lock);
+        const TemporariesHeld held;
         // Binary: the C runtime would otherwise write CR LF for every LF of the statements.
         const int descriptor = _wopen(wide_path(temporary).c_str(),
             _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
@@ -328,64 +417,29 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
                 continue;
             return failure(errno);
         }
-        file.reset(new AtomicFile(target, target, std::move(temporary), descriptor, durability));
-        note_temporary(file->temporary_.c_str());
+        return AtomicFile(target, target, std::move(temporary), descriptor, durability);
     }
-    return file;
 }
 
-AtomicFile::~AtomicFile()
+void AtomicFile::discard()
 {
     if (descriptor_ >= 0)
         _close(descriptor_);
+    descriptor_ = -1;
     if (!committed_ && !temporary_.empty()) {
-        const std::lock_guard held(temporaries_lock);
+        const TemporariesHeld held;
         _wunlink(wide_path(temporary_).c_str());
         forget_temporary(temporary_.c_str());
     }
-}
-
-void AtomicFile::write(std::string_view bytes)
-{
-    while (!bytes.empty() && error_number_ == 0) {
-        const int count = _write(descriptor_, bytes.data(),
-            static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX)));
-        if (count < 0) {
-            error_number_ = errno;
-            continue;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
-Status AtomicFile::commit()
-{
-    const bool written_through = temporary_.empty();
-    if (error_number_ == 0 && durability_ == Durability::synced && !written_through
-        && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_))))
-        error_number_ = errno_from_windows_error(GetLastError());
-    if (_close(descriptor_) != 0 && error_number_ == 0)
-        error_number_ = errno;
-    descriptor_ = -1;
-    if (error_number_ != 0)
-        return IoError { IoError::Kind::write, target_, error_text(error_number_) };
-    if (!written_through) {
-        const std::lock_guard held(temporaries_lock);
-        if (const int error_number = move_into_place(temporary_, replaced_); error_number != 0)
-            return IoError { IoError::Kind::create_output, target_, error_text(error_number) };
-        forget_temporary(temporary_.c_str());
-    }
-    committed_ = true;
-    return Done {};
+    temporary_.clear();
 }
 
 #else
 
-Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
-    const std::string& target, Durability durability)
+Expected<AtomicFile> AtomicFile::create(const std::string& target, Durability durability)
 {
     const auto failure = [&target](int error_number) {
-        return IoError { IoError::Kind::create_output, target, error_text(error_number) };
+        return io_error(IoError::Kind::create_output, target, error_number);
     };
     if (target.empty())
         return failure(ENOENT);
@@ -395,8 +449,7 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
     Destination& destination = *found;
     const mode_t type = destination.status.st_mode & S_IFMT;
     if (destination.descriptor >= 0)
-        return std::unique_ptr<AtomicFile>(
-            new AtomicFile(target, {}, {}, destination.descriptor, durability));
+        return AtomicFile(target, {}, {}, destination.descriptor, durability);
     if (destination.exists && type == S_IFDIR)
         return failure(EISDIR);
     // A FIFO or a device is written through: renaming a regular file over it would destroy the
@@ -412,8 +465,7 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
             return failure(error_number);
         }
         if (!S_ISREG(opened.st_mode))
-            return std::unique_ptr<AtomicFile>(
-                new AtomicFile(target, {}, {}, descriptor, durability));
+            return AtomicFile(target, {}, {}, descriptor, durability);
         // Swapped for a regular file since it was looked at: replace that one as any other.
         ::close(descriptor);
         destination.status = opened;
@@ -424,47 +476,46 @@ Expected<std::unique_ptr<AtomicFile>> AtomicFile::create(
 
     const std::string folder = folder_part(destination.path);
     std::string temporary = temporary_name(folder, destination.path.substr(folder.size()));
-    std::unique_ptr<AtomicFile> file;
-    {
-        const CleanupSignalsHeld held;
-        const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-        if (descriptor < 0)
-            return failure(errno);
-        file.reset(
-            new AtomicFile(target, destination.path, std::move(temporary), descriptor, durability));
-        note_temporary(file->temporary_.c_str());
-    }
+    const CleanupSignalsHeld held;
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return failure(errno);
+    AtomicFile file(target, destination.path, std::move(temporary), descriptor, durability);
     if (destination.exists) {
         const struct stat& status = destination.status;
         // A replaced file keeps its owner and group where this process may give them away; a
         // user who may not still gets the file, as when writing it anew.
-        if (fchown(file->descriptor_, status.st_uid, status.st_gid) != 0) {
+        if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
             [[maybe_unused]] const int group_only
-                = fchown(file->descriptor_, static_cast<uid_t>(-1), status.st_gid);
+                = fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
         }
         // Its permissions too, but never set-user-ID, set-group-ID or sticky: the output is no
         // program, and the bits would now belong to whoever replaced it.
-        fchmod(file->descriptor_, status.st_mode & 0777);
+        fchmod(descriptor, status.st_mode & 0777);
     } else {
-        fchmod(file->descriptor_, default_file_mode());
+        fchmod(descriptor, default_file_mode());
     }
     return file;
 }
 
-AtomicFile::~AtomicFile()
+void AtomicFile::discard()
 {
     if (descriptor_ >= 0)
         ::close(descriptor_);
+    descriptor_ = -1;
     if (!committed_ && !temporary_.empty()) {
         ::unlink(temporary_.c_str());
         forget_temporary(temporary_.c_str());
     }
+    temporary_.clear();
 }
+
+#endif
 
 void AtomicFile::write(std::string_view bytes)
 {
     while (!bytes.empty() && error_number_ == 0) {
-        const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+        const auto count = write_some(descriptor_, bytes);
         if (count < 0) {
             if (errno != EINTR)
                 error_number_ = errno;
@@ -477,32 +528,30 @@ void AtomicFile::write(std::string_view bytes)
 Status AtomicFile::commit()
 {
     const bool written_through = temporary_.empty();
-    if (error_number_ == 0 && durability_ == Durability::synced && !written_through
-        && fdatasync(descriptor_) != 0)
-        error_number_ = errno;
-    if (::close(descriptor_) != 0 && error_number_ == 0)
+    if (error_number_ == 0 && durability_ == Durability::synced && !written_through)
+        error_number_ = sync_to_disk(descriptor_);
+    if (close_file(descriptor_) != 0 && error_number_ == 0)
         error_number_ = errno;
     descriptor_ = -1;
     if (error_number_ != 0)
-        return IoError { IoError::Kind::write, target_, error_text(error_number_) };
+        return io_error(IoError::Kind::write, target_, error_number_);
     if (!written_through) {
-        if (std::rename(temporary_.c_str(), replaced_.c_str()) != 0)
-            return IoError { IoError::Kind::create_output, target_, error_text(errno) };
+        const TemporariesHeld held;
+        if (const int error_number = move_into_place(temporary_, replaced_); error_number != 0)
+            return io_error(IoError::Kind::create_output, target_, error_number);
         forget_temporary(temporary_.c_str());
     }
     committed_ = true;
     return Done {};
 }
 
-#endif
-
 Status write_file_atomically(const std::string& target, std::string_view bytes)
 {
     auto file = AtomicFile::create(target);
     if (!file)
         return file.error();
-    (*file)->write(bytes);
-    return (*file)->commit();
+    file->write(bytes);
+    return file->commit();
 }
 
 #ifdef _WIN32

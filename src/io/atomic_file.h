@@ -3,7 +3,6 @@
 #include "io/byte_stream.h"
 #include "io/result.h"
 
-#include <memory>
 #include <string>
 
 namespace kavrel {
@@ -22,23 +21,28 @@ public:
 
     // Creates the temporary file beside target (or opens a target that is no regular file); an
     // IoError of kind create_output when that fails.
-    static Expected<std::unique_ptr<AtomicFile>> create(
+    static Expected<AtomicFile> create(
         const std::string& target, Durability durability = Durability::synced);
     ~AtomicFile() override;
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
 
     void write(std::string_view bytes) override;
     bool failed() const override { return error_number_ != 0; }
     // Path of the temporary file, readable while the file is not yet committed; empty when the
     // target is written through.
     const std::string& temporary_path() const { return temporary_; }
-    // Makes the written bytes the target's content.
+    // Makes the written bytes the target's content; an IoError of kind write with the errno of
+    // the first failed write (a full disk: ENOSPC) leaves the target as it was.
     Status commit();
 
 private:
     AtomicFile(std::string target, std::string replaced, std::string temporary, int descriptor,
         Durability durability);
+    // Closes the file and removes an uncommitted temporary file.
+    void discard();
+    // Takes over another file's temporary name, keeping the signal table's note of it current.
+    void take_temporary(std::string& other_temporary);
     std::string target_; // as given, for messages
     std::string replaced_; // the regular file the rename replaces (links followed)
     std::string temporary_;

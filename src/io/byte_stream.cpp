@@ -1,10 +1,12 @@
 #include "io/byte_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #ifdef _WIN32
 #include "io/windows_files.h"
 #include <climits>
@@ -23,12 +25,10 @@ std::size_t StringSource::read(char* destination, std::size_t size)
 
 namespace {
 
-    // Why a node that is no regular file cannot be an export.
-    std::string not_a_file(mode_t mode)
+    // Why a node that is no regular file (nor a folder, which has an errno) cannot be an export.
+    std::string not_a_file(std::uint32_t file_type)
     {
-        switch (mode & S_IFMT) {
-        case S_IFDIR:
-            return error_text(EISDIR);
+        switch (file_type & S_IFMT) {
         case S_IFIFO:
             return "Not a regular file (a FIFO)";
         case S_IFCHR:
@@ -46,41 +46,87 @@ namespace {
 
 } // namespace
 
-Expected<std::unique_ptr<FileSource>> FileSource::open(const std::string& path)
+RegularFile open_regular_file(const std::string& path)
 {
-    const auto failure = [&path](std::string reason) {
-        return IoError { IoError::Kind::open_input, path, std::move(reason) };
-    };
-    if (path.empty())
-        return failure(error_text(ENOENT));
+    RegularFile file;
+    if (path.empty()) {
+        file.error_number = ENOENT;
+        return file;
+    }
 #ifdef _WIN32
     const int descriptor = open_for_reading(path);
 #else
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 #endif
-    if (descriptor < 0)
-        return failure(error_text(errno));
-    const auto refused = [&](std::string reason) {
-        ::close(descriptor);
-        return failure(std::move(reason));
-    };
+    if (descriptor < 0) {
+        file.error_number = errno;
+        return file;
+    }
     struct stat status { };
     if (fstat(descriptor, &status) != 0)
-        return refused(error_text(errno));
-    if (!S_ISREG(status.st_mode))
-        return refused(not_a_file(status.st_mode));
+        file.error_number = errno;
+    else if (!S_ISREG(status.st_mode))
+        file.file_type = static_cast<std::uint32_t>(status.st_mode & S_IFMT);
 #ifndef _WIN32
     // Reads of a regular file never wait anyway; the flag is cleared so that nothing relies on it.
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return refused(error_text(errno));
-    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    else if (const int flags = fcntl(descriptor, F_GETFL);
+             flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        file.error_number = errno;
 #endif
-    return std::unique_ptr<FileSource>(new FileSource(descriptor));
+    if (file.error_number != 0 || file.file_type != 0) {
+        ::close(descriptor);
+        return file;
+    }
+    file.descriptor = descriptor;
+    file.size = static_cast<std::uint64_t>(status.st_size);
+    return file;
 }
 
-FileSource::~FileSource() { ::close(descriptor_); }
+IoError read_error(const ByteSource& source)
+{
+    const int error_number = source.error_number();
+    return io_error(IoError::Kind::read, {}, error_number != 0 ? error_number : EIO);
+}
+
+Expected<FileSource> FileSource::open(const std::string& path)
+{
+    const RegularFile file = open_regular_file(path);
+    if (file.error_number != 0)
+        return io_error(IoError::Kind::open_input, path, file.error_number);
+    if (file.descriptor < 0) {
+        if ((file.file_type & S_IFMT) == S_IFDIR)
+            return io_error(IoError::Kind::open_input, path, EISDIR);
+        return IoError { IoError::Kind::open_input, path, not_a_file(file.file_type) };
+    }
+#ifndef _WIN32
+    posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    return FileSource(file.descriptor);
+}
+
+FileSource::~FileSource()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+FileSource::FileSource(FileSource&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1))
+    , error_number_(other.error_number_)
+{
+}
+
+FileSource& FileSource::operator=(FileSource&& other) noexcept
+{
+    if (this != &other) {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        error_number_ = other.error_number_;
+    }
+    return *this;
+}
 
 std::size_t FileSource::read(char* destination, std::size_t size)
 {
@@ -94,12 +140,10 @@ std::size_t FileSource::read(char* destination, std::size_t size)
         if (count >= 0)
             return static_cast<std::size_t>(count);
         if (errno != EINTR) {
-            failed_ = true;
+            error_number_ = errno;
             return 0;
         }
     }
 }
-
-std::string error_text(int error_number) { return std::strerror(error_number); }
 
 } // namespace kavrel

@@ -3,7 +3,7 @@
 #include "io/result.h"
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,8 +15,13 @@ public:
     virtual ~ByteSource() = default;
     // Fills up to size bytes; 0 means the end. A read failure also gives 0 and sets failed().
     virtual std::size_t read(char* destination, std::size_t size) = 0;
-    virtual bool failed() const { return false; }
+    virtual bool failed() const { return error_number() != 0; }
+    // The errno of the failed read; 0 while none failed, or where a source keeps no errno.
+    virtual int error_number() const { return 0; }
 };
+
+// The read error of a source that failed: its own errno, EIO where it keeps none.
+IoError read_error(const ByteSource& source);
 
 class StringSource final : public ByteSource {
 public:
@@ -31,18 +36,30 @@ private:
     std::size_t position_ = 0;
 };
 
+// What opening a path for reading found: an open regular file, or why there is none.
+struct RegularFile {
+    int descriptor = -1; // open for blocking reads; -1 when refused
+    std::uint64_t size = 0;
+    int error_number = 0; // errno of the call that failed
+    std::uint32_t file_type = 0; // S_IFMT bits of a node that is there but is no regular file
+};
+
+// Opens path for reading when it names a regular file, without waiting for a FIFO's writer: a
+// node of another kind is closed again and its type given instead.
+RegularFile open_regular_file(const std::string& path);
+
 // Reads a regular file; directories, FIFOs, devices and sockets are refused when opening, without
 // waiting for a FIFO's writer.
 class FileSource final : public ByteSource {
 public:
     // Opens path for reading; an IoError of kind open_input when that is not possible or path is
     // no regular file (its reason then says what it is).
-    static Expected<std::unique_ptr<FileSource>> open(const std::string& path);
+    static Expected<FileSource> open(const std::string& path);
     ~FileSource() override;
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
     std::size_t read(char* destination, std::size_t size) override;
-    bool failed() const override { return failed_; }
+    int error_number() const override { return error_number_; }
 
 private:
     explicit FileSource(int descriptor)
@@ -50,10 +67,11 @@ private:
     {
     }
     int descriptor_;
-    bool failed_ = false;
+    int error_number_ = 0;
 };
 
-// A destination for bytes. Writes are buffered by the caller; a failed write is remembered.
+// A destination for bytes. Writes are buffered by the caller (BufferedWriter, or a text of its
+// own); a failed write is remembered.
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
@@ -67,7 +85,7 @@ public:
     std::string text;
 };
 
-// Collects small writes into large ones; every line the system writes goes through it.
+// Collects small writes into large ones, so that a sink sees few system calls.
 class BufferedWriter {
 public:
     explicit BufferedWriter(ByteSink& sink)
@@ -103,8 +121,5 @@ private:
     ByteSink& sink_;
     std::string buffer_;
 };
-
-// The system's wording for errno.
-std::string error_text(int error_number);
 
 } // namespace kavrel

@@ -12,7 +12,16 @@ struct IoError {
     Kind kind;
     std::string path;
     std::string reason; // the system's own wording, e.g. "No such file or directory"
+    // errno where the system gave one (on Windows the nearest errno); 0 where reason is the io
+    // layer's own ("Not a regular file (a FIFO)") or there is none (same_file).
+    int error_number = 0;
 };
+
+// The system's wording for errno.
+std::string error_text(int error_number);
+
+// An IoError for a failed system call: the reason is the system's text for error_number.
+IoError io_error(IoError::Kind kind, std::string path, int error_number);
 
 // A value or an IoError; the core reports expected failures this way instead of throwing.
 template <class T> class [[nodiscard]] Expected {

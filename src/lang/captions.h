@@ -87,7 +87,9 @@ inline constexpr std::string_view csv_filter_description = "Paypal comma seperat
 inline constexpr std::string_view csv_filter_pattern = "*.csv";
 inline constexpr std::string_view input_designed_text = "*.csv";
 
-// Four lines, each starting with a blank: who, when, the version, where to write.
+// Four lines, each starting with a blank: who, when, the version, where to write. The version is
+// the About box's own short form ("1.0"); kavrel-convert --version prints CMake's full project
+// version ("1.0.0").
 inline constexpr std::string_view about_text
     = " The Kavrel developers\r\n December 2026\r\n version 1.0\r\n kavrel@example.org";
 

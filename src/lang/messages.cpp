@@ -315,9 +315,8 @@ namespace {
 
     const LanguageTexts* texts_of(std::int32_t language_index)
     {
-        if (language_index < 1 || language_index > language_count)
-            return nullptr;
-        return &language_texts[static_cast<std::size_t>(language_index - 1)];
+        return valid_language(language_index) ? &in_language(language_texts, language_index)
+                                              : nullptr;
     }
 
 } // namespace
@@ -369,25 +368,50 @@ std::string home_address(std::string_view base)
 
 std::string system_reason(std::string_view reason, std::int32_t language_index)
 {
-    if (!texts_of(language_index))
+    return system_reason(reason, 0, language_index);
+}
+
+std::string system_reason(std::string_view reason, int error_number, std::int32_t language_index)
+{
+    if (!valid_language(language_index))
         return std::string(reason);
-    const auto column = static_cast<std::size_t>(language_index - 1);
     // The system may give its reasons in the desktop's language, so both its own text and the
-    // English one are recognised.
+    // English one are recognised where the number is not known.
     for (const ErrnoReason& known : errno_reasons)
-        if (reason == known.texts[0] || reason == std::strerror(known.error_number))
-            return std::string(known.texts[column]);
+        if (error_number != 0
+                ? error_number == known.error_number
+                : (reason == known.texts[0] || reason == std::strerror(known.error_number)))
+            return std::string(in_language(known.texts, language_index));
     for (const SevenTexts& known : not_regular_reasons)
         if (reason == known[0])
-            return std::string(known[column]);
+            return std::string(in_language(known, language_index));
     return std::string(reason);
 }
 
 std::string editor_not_started_message(std::string_view path, std::int32_t language_index)
 {
-    const std::size_t column
-        = texts_of(language_index) ? static_cast<std::size_t>(language_index - 1) : 0;
-    return std::string(editor_not_started[column]) + std::string(path);
+    return std::string(in_language(editor_not_started, language_index)) + std::string(path);
+}
+
+std::string fill_placeholders(std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values)
+{
+    std::string filled;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        bool replaced = false;
+        if (text[at] == '{')
+            for (const auto& [name, value] : values)
+                if (text.substr(at, name.size()) == name) {
+                    filled += value;
+                    at += name.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            filled += text[at++];
+    }
+    return filled;
 }
 
 } // namespace kavrel

@@ -1,12 +1,27 @@
 #pragma once
 
+#include "settings/conversion_settings.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kavrel {
 
-inline constexpr std::int32_t language_count = 7;
+// The entry of a table in language order that belongs to language_index; English's outside 1 to 7.
+template <class Table>
+constexpr const auto& in_language(const Table& table, std::int32_t language_index)
+{
+    return table[valid_language(language_index) ? static_cast<std::size_t>(language_index - 1) : 0];
+}
+
+// text with each {name} of values replaced, in one pass from left to right so that a value that
+// holds a placeholder's name stays as it is.
+std::string fill_placeholders(std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
 // The message texts of one language (UTF-8): what message boxes say, what the fee entries'
 // :86: lines say, and the help page's address. All empty until a language is applied.
@@ -18,6 +33,8 @@ struct MessageTexts {
     std::string msg_fee_day;
     std::string msg_month;
     std::string help_url;
+
+    friend bool operator==(const MessageTexts&, const MessageTexts&) = default;
 };
 
 // The texts of language_index (1 English, 2 Nederlands, 3 Deutsch, 4 Français, 5 Polski,
@@ -45,6 +62,9 @@ std::string home_address(std::string_view base);
 // for a file that is no regular file) in language_index; the reason unchanged when it is not
 // known or the language is outside 1 to 7.
 std::string system_reason(std::string_view reason, std::int32_t language_index);
+// The same, found by error_number (errno) when it is not 0: the reason's own text then only
+// stands for itself where the number has no translation.
+std::string system_reason(std::string_view reason, int error_number, std::int32_t language_index);
 
 // "The text editor could not be started for <path>" in language_index (English outside 1 to 7).
 std::string editor_not_started_message(std::string_view path, std::int32_t language_index);

@@ -242,7 +242,7 @@ namespace {
         out.append("\r\n");
     }
 
-    Status order_ascending(FileWindow& file, ByteSink& output)
+    Status rewrite_ascending(FileWindow& file, ByteSink& output)
     {
         BufferedWriter out(output);
         const std::uint64_t last_start
@@ -307,20 +307,12 @@ namespace {
 
 Status Ascending(const std::string& path, ByteSink& output)
 {
-#ifdef _WIN32
-    const int descriptor = open_for_reading(path);
-#else
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-    if (descriptor < 0)
-        return IoError { IoError::Kind::read, path, error_text(errno) };
-    struct stat status { };
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return IoError { IoError::Kind::read, path, error_text(EINVAL) };
-    }
-    Status result = Ascending(descriptor, output);
-    ::close(descriptor);
+    const RegularFile file = open_regular_file(path);
+    if (file.descriptor < 0)
+        return io_error(
+            IoError::Kind::read, path, file.error_number != 0 ? file.error_number : EINVAL);
+    Status result = Ascending(file.descriptor, output);
+    ::close(file.descriptor);
     if (!result)
         return IoError { result.error().kind, path, result.error().reason };
     return result;
@@ -332,7 +324,7 @@ Status Ascending(int descriptor, ByteSink& output)
     if (fstat(descriptor, &status) != 0)
         return IoError { IoError::Kind::read, {}, error_text(errno) };
     FileWindow file(descriptor, static_cast<std::uint64_t>(status.st_size));
-    Status result = order_ascending(file, output);
+    Status result = rewrite_ascending(file, output);
     if (result && file.failed())
         return IoError { IoError::Kind::read, {}, error_text(EIO) };
     return result;
@@ -350,10 +342,10 @@ Status Ascending(const std::string& path)
     auto output = AtomicFile::create(path, AtomicFile::Durability::rebuildable);
     if (!output)
         return output.error();
-    const Status ordered = Ascending(path, **output);
+    const Status ordered = Ascending(path, *output);
     if (!ordered)
         return ordered;
-    return (*output)->commit();
+    return output->commit();
 }
 
 } // namespace kavrel

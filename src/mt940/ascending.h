@@ -8,9 +8,10 @@
 namespace kavrel {
 
 // Writes the MT940 file at path to output with its statements, and the entries inside each
-// statement, oldest first; header and closing lines keep their places. Reads the file in
-// pieces and walks each statement backwards, so memory stays small whatever the size of the
-// file or of its statements.
+// statement, oldest first; header and closing lines keep their places. Reads the file through
+// one 4 MiB window and walks each statement backwards by offsets, and long lines go out in
+// pieces, so memory stays at that window and a write buffer (about 6 MiB) whatever the size of
+// the file, of its statements or of its lines.
 Status Ascending(const std::string& path, ByteSink& output);
 // The same for an open file, read from its start whatever its offset.
 Status Ascending(int descriptor, ByteSink& output);

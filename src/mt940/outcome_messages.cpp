@@ -402,23 +402,17 @@ namespace {
 
     const ResultTexts& result_texts_of(std::int32_t language_index)
     {
-        if (language_index < 1 || language_index > language_count)
-            language_index = 1;
-        return result_texts[static_cast<std::size_t>(language_index - 1)];
+        return in_language(result_texts, language_index);
     }
 
     const LimitTexts& limit_texts_of(std::int32_t language_index)
     {
-        if (language_index < 1 || language_index > language_count)
-            language_index = 1;
-        return limit_texts[static_cast<std::size_t>(language_index - 1)];
+        return in_language(limit_texts, language_index);
     }
 
     const OutcomeTexts& texts_of(std::int32_t language_index)
     {
-        if (language_index < 1 || language_index > language_count)
-            language_index = 1;
-        return outcome_texts[static_cast<std::size_t>(language_index - 1)];
+        return in_language(outcome_texts, language_index);
     }
 
     std::string_view plural(const Plural& forms, std::uint64_t count, std::int32_t language_index)
@@ -432,29 +426,6 @@ namespace {
                 return forms.few;
         }
         return forms.many;
-    }
-
-    // The template with each placeholder replaced once, in one pass so that a value holding
-    // a placeholder's name stays as it is.
-    std::string fill(std::string_view text,
-        std::initializer_list<std::pair<std::string_view, std::string_view>> values)
-    {
-        std::string filled;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            bool replaced = false;
-            if (text[at] == '{')
-                for (const auto& [name, value] : values)
-                    if (text.substr(at, name.size()) == name) {
-                        filled += value;
-                        at += name.size();
-                        replaced = true;
-                        break;
-                    }
-            if (!replaced)
-                filled += text[at++];
-        }
-        return filled;
     }
 
     // A field as a one-line message quotes it: line breaks as blanks, and a long field cut
@@ -529,7 +500,8 @@ std::string balance_message(const BalanceFindings& findings, std::int32_t langua
     if (findings.count > findings.first_lines.size())
         lines += lines.empty() ? "…" : ", …";
     const std::string count = std::to_string(findings.count);
-    return fill(plural(texts_of(language_index).balance, findings.count, language_index),
+    return fill_placeholders(
+        plural(texts_of(language_index).balance, findings.count, language_index),
         { { "{count}", count }, { "{lines}", lines } });
 }
 
@@ -571,40 +543,43 @@ std::string problem_message(
         pattern = texts.problem_mixed;
         break;
     case InputProblem::Kind::record_too_long:
-        return fill(limit_texts_of(language_index).record_too_long,
+        return fill_placeholders(limit_texts_of(language_index).record_too_long,
             { { "{line}", std::to_string(problem.line) } });
     case InputProblem::Kind::too_many_fields:
-        return fill(limit_texts_of(language_index).too_many_fields,
+        return fill_placeholders(limit_texts_of(language_index).too_many_fields,
             { { "{line}", std::to_string(problem.line) } });
     }
     const std::string column = problem.title.empty()
         ? std::string()
-        : fill(texts.in_column, { { "{title}", quoted_field(problem.title) } });
+        : fill_placeholders(texts.in_column, { { "{title}", quoted_field(problem.title) } });
     const std::string line = std::to_string(problem.line);
     const std::string text = quoted_field(problem.text);
-    return fill(pattern,
+    return fill_placeholders(pattern,
         { { "{line}", line }, { "{text}", text }, { "{column}", column }, { "{form}", form } });
 }
 
 std::string config_error_message(const IoError& error, std::int32_t language_index)
 {
-    return fill(limit_texts_of(language_index).config_unreadable, { { "{reason}", error.reason } });
+    return fill_placeholders(
+        limit_texts_of(language_index).config_unreadable, { { "{reason}", error.reason } });
 }
 
 std::string config_save_error_message(const IoError& error, std::int32_t language_index)
 {
-    return fill(result_texts_of(language_index).config_not_saved, { { "{reason}", error.reason } });
+    return fill_placeholders(
+        result_texts_of(language_index).config_not_saved, { { "{reason}", error.reason } });
 }
 
 std::string conversion_summary(const ConversionResult& result, const BalanceFindings& balance,
     std::string_view output_path, std::int32_t language_index)
 {
     const ResultTexts& texts = result_texts_of(language_index);
-    const auto counted = [language_index](
-                             const Plural& forms, std::string_view name, std::uint64_t count) {
-        return fill(plural(forms, count, language_index), { { name, std::to_string(count) } });
-    };
-    std::string line = fill(texts.converted,
+    const auto counted
+        = [language_index](const Plural& forms, std::string_view name, std::uint64_t count) {
+              return fill_placeholders(
+                  plural(forms, count, language_index), { { name, std::to_string(count) } });
+          };
+    std::string line = fill_placeholders(texts.converted,
         { { "{records}", counted(texts.records, "{n}", result.records_taken) },
             { "{statements}", counted(texts.statements, "{n}", result.statements) },
             { "{path}", output_path } });
@@ -616,7 +591,17 @@ std::string conversion_summary(const ConversionResult& result, const BalanceFind
 
 std::string not_converted_line(std::string_view reason, std::int32_t language_index)
 {
-    return fill(result_texts_of(language_index).not_converted, { { "{reason}", reason } });
+    return fill_placeholders(
+        result_texts_of(language_index).not_converted, { { "{reason}", reason } });
+}
+
+std::string misfit_message(Misfit misfit, const MessageTexts& texts)
+{
+    // In the order of Misfit.
+    constexpr std::array<std::string_view, 5> prefixes { prefix_date, prefix_currency, prefix_gross,
+        prefix_fee, prefix_balance };
+    static_assert(static_cast<std::size_t>(Misfit::balance) == prefixes.size() - 1);
+    return std::string(prefixes[static_cast<std::size_t>(misfit)]) + texts.msg_column_mismatch;
 }
 
 std::string misfits_line(const std::vector<Misfit>& misfits, const MessageTexts& texts)

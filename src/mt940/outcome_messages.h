@@ -48,6 +48,9 @@ std::string conversion_summary(const ConversionResult& result, const BalanceFind
 // "Not converted: Line 7: the value \"x\" in column \"Fee\" is not an amount".
 std::string not_converted_line(std::string_view reason, std::int32_t language_index);
 
+// The message shown for a misfit: its English field prefix and msg_column_mismatch.
+std::string misfit_message(Misfit misfit, const MessageTexts& texts);
+
 // The first data row's misfits in one line: their field names, then msg_column_mismatch, e.g.
 // "Date, Gross: This column number might not match with the ones in the CSV file"; empty for none.
 std::string misfits_line(const std::vector<Misfit>& misfits, const MessageTexts& texts);

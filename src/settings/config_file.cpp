@@ -19,12 +19,7 @@ namespace kavrel {
 
 namespace {
 
-    constexpr std::int32_t column_list_size = 50;
     constexpr std::int32_t two_entry_list_size = 2;
-    constexpr std::int32_t designed_date_order = 0;
-    constexpr std::int32_t designed_statement_period = 0;
-    constexpr std::int32_t english = 1;
-    constexpr std::int32_t last_language = 7;
 
     ConfigLines split_lines(std::string_view bytes)
     {
@@ -53,12 +48,12 @@ namespace {
             if (count < 0) {
                 if (errno == EINTR)
                     continue;
-                return IoError { IoError::Kind::read, path, error_text(errno) };
+                return io_error(IoError::Kind::read, path, errno);
             }
             size += static_cast<std::size_t>(count);
         }
         if (size > max_config_bytes)
-            return IoError { IoError::Kind::open_input, path, error_text(EFBIG) };
+            return io_error(IoError::Kind::open_input, path, EFBIG);
         bytes.resize(size);
         return bytes;
     }
@@ -87,33 +82,23 @@ namespace {
 
 Expected<std::optional<ConfigLines>> read_config_lines(const std::string& path)
 {
-#ifdef _WIN32
-    const int descriptor = open_for_reading(path);
-#else
-    // Non-blocking, so that a pipe in the file's place cannot hang the start; it is refused below.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-#endif
-    if (descriptor < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::optional<ConfigLines> {};
-        return IoError { IoError::Kind::open_input, path, error_text(errno) };
-    }
-    struct stat status { };
-    int refusal = 0;
-    if (::fstat(descriptor, &status) != 0)
-        refusal = errno;
-    else if (S_ISDIR(status.st_mode))
-        refusal = EISDIR;
-    else if (!S_ISREG(status.st_mode))
-        refusal = EINVAL;
-    else if (static_cast<std::uint64_t>(status.st_size) > max_config_bytes)
+    // Opened without waiting, so that a pipe in the file's place cannot hang the start.
+    const RegularFile file = open_regular_file(path);
+    // Only a missing file is a first start: a path through a file (ENOTDIR) is an error.
+    if (file.error_number == ENOENT)
+        return std::optional<ConfigLines> {};
+    int refusal = file.error_number;
+    if (refusal == 0 && file.descriptor < 0)
+        refusal = (file.file_type & S_IFMT) == S_IFDIR ? EISDIR : EINVAL;
+    else if (refusal == 0 && file.size > max_config_bytes)
         refusal = EFBIG;
     if (refusal != 0) {
-        ::close(descriptor);
-        return IoError { IoError::Kind::open_input, path, error_text(refusal) };
+        if (file.descriptor >= 0)
+            ::close(file.descriptor);
+        return io_error(IoError::Kind::open_input, path, refusal);
     }
-    Expected<std::string> bytes = read_small_file(descriptor, path);
-    ::close(descriptor);
+    Expected<std::string> bytes = read_small_file(file.descriptor, path);
+    ::close(file.descriptor);
     if (!bytes)
         return bytes.error();
     return std::optional<ConfigLines> { split_lines(*bytes) };
@@ -197,12 +182,11 @@ ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
     if (settings.currency_index >= 0)
         settings.currency_code = currency_list[static_cast<std::size_t>(settings.currency_index)];
 
-    settings.statement_period = whole_number(line[9]).value_or(designed_statement_period);
-    settings.mt940_format = choice_after_load(line[13], format_unstructured);
-    settings.date_order = choice_after_load(line[19], designed_date_order);
+    settings.statement_period = whole_number(line[9]).value_or(designed_period);
+    settings.mt940_format = choice_after_load(line[13], designed_format);
+    settings.date_order = choice_after_load(line[19], designed_order);
     const std::optional<std::int32_t> language = whole_number(line[18]);
-    settings.language_index
-        = language && *language >= english && *language <= last_language ? *language : english;
+    settings.language_index = language && valid_language(*language) ? *language : language_english;
 
     settings.account_number = normalize_account_number(line[7], settings.mt940_format);
     settings.invoice_prefix = line[14];

@@ -43,9 +43,11 @@ Status write_config(const std::string& path, const ConfigLines& lines);
 std::int32_t box_position_after_load(
     std::int32_t stored, std::int32_t list_size, std::int32_t designed);
 
-// The settings in effect once the window has started with these lines (nullopt: no file), after
+// The settings the window's start-up leaves in effect with these lines (nullopt: no file), after
 // the stored language and format were applied: what the column boxes, the currency box and the
-// format and order boxes then hold, with the account number normalised for the format.
+// format and order boxes then hold, with the account number normalised for the format. The
+// window applies the lines to its controls itself; the command line and the tests use this model
+// of it.
 // A strict line that holds no whole number takes its control's designed value, and a language
 // outside 1 to 7 falls back to English.
 ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines);

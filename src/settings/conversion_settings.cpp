@@ -72,15 +72,15 @@ void reset_to_defaults(ConversionSettings& settings)
     const auto fields = column_fields(settings);
     for (std::size_t index = 0; index < fields.size(); ++index)
         *fields[index] = default_columns[index];
-    settings.account_number = "0123456789";
+    settings.account_number = designed_account_number;
     settings.currency_index = default_currency_index;
     settings.currency_code = currency_list[default_currency_index];
-    settings.mt940_format = format_unstructured;
-    settings.statement_period = 0;
-    settings.date_order = 0;
-    settings.sepa_code_credit = "NDDT092";
-    settings.sepa_code_debit = "NDDT005";
-    settings.invoice_prefix = "Factuur nr.";
+    settings.mt940_format = designed_format;
+    settings.statement_period = designed_period;
+    settings.date_order = designed_order;
+    settings.sepa_code_credit = designed_sepa_code_credit;
+    settings.sepa_code_debit = designed_sepa_code_debit;
+    settings.invoice_prefix = designed_invoice_prefix;
     settings.mt940_dialect = dialect_designed;
 }
 

@@ -33,6 +33,8 @@ struct ConversionSettings {
     std::int32_t language_index = 1; // 1 English ... 7 Español
     std::string last_csv_path;
     std::int32_t mt940_dialect = 0; // dialect_designed or dialect_standard
+
+    friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
 };
 
 inline constexpr std::array<std::string_view, 17> currency_list { "AUD", "CAD", "CHF", "DKK", "EUR",
@@ -47,6 +49,35 @@ inline constexpr std::int32_t format_unstructured = 1;
 inline constexpr std::int32_t dialect_designed = 0;
 inline constexpr std::int32_t dialect_standard = 1;
 
+inline constexpr std::int32_t statement_period_monthly = 0;
+inline constexpr std::int32_t statement_period_daily = 1;
+inline constexpr std::int32_t date_order_ascending = 0;
+inline constexpr std::int32_t date_order_descending = 1;
+
+// The interface languages, in the order the settings number them from 1: English, Nederlands,
+// Deutsch, Français, Polski, Italiano, Español.
+inline constexpr std::int32_t language_count = 7;
+inline constexpr std::int32_t language_english = 1;
+
+// Whether language_index names one of the languages.
+constexpr bool valid_language(std::int32_t language_index)
+{
+    return language_index >= 1 && language_index <= language_count;
+}
+
+// The column boxes offer the numbers 1 to column_list_size.
+inline constexpr std::int32_t column_list_size = 50;
+
+// The values of the window's text fields and boxes as designed, which the default settings
+// restore.
+inline constexpr std::string_view designed_account_number = "0123456789";
+inline constexpr std::string_view designed_sepa_code_credit = "NDDT092";
+inline constexpr std::string_view designed_sepa_code_debit = "NDDT005";
+inline constexpr std::string_view designed_invoice_prefix = "Factuur nr.";
+inline constexpr std::int32_t designed_format = format_unstructured;
+inline constexpr std::int32_t designed_period = statement_period_monthly;
+inline constexpr std::int32_t designed_order = date_order_ascending;
+
 // Column numbers as the window's column boxes hold them when designed (and as the defaults set
 // them), in the order col_date, col_name, col_currency, col_gross, col_fee, col_invoice,
 // col_balance, col_address, col_reference, col_type.
@@ -60,7 +91,8 @@ std::array<std::int32_t, 10> column_values(const ConversionSettings& settings);
 // including a trailing blank or a value outside 32 bits.
 std::optional<std::int32_t> whole_number(std::string_view text);
 
-// The column number a column box's text stands for: the whole number, else 0.
+// The number a box's stored text stands for: the whole number, else 0. Used for the column
+// numbers and for the currency box's position alike.
 std::int32_t column_from_text(std::string_view text);
 
 // The account number as the given format keeps it: ten digits (unstructured), at most

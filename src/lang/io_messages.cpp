@@ -1,4 +1,4 @@
-#include "mt940/convert_command.h"
+#include "lang/io_messages.h"
 
 #include "lang/messages.h"
 
@@ -60,36 +60,16 @@ namespace {
             "quedaría destruido" },
     } };
 
-    // Fills one pass from left to right, so a path that holds "{reason}" stays as it is.
-    std::string fill(std::string_view text, std::string_view path, std::string_view reason)
-    {
-        std::string filled;
-        while (!text.empty()) {
-            const std::size_t brace = text.find('{');
-            filled.append(text.substr(0, brace));
-            if (brace == std::string_view::npos)
-                break;
-            text.remove_prefix(brace);
-            if (text.starts_with("{path}")) {
-                filled.append(path);
-                text.remove_prefix(6);
-            } else if (text.starts_with("{reason}")) {
-                filled.append(reason);
-                text.remove_prefix(8);
-            } else {
-                filled.push_back('{');
-                text.remove_prefix(1);
-            }
-        }
-        return filled;
-    }
-
     std::string sentence(const IoError& error, std::int32_t language_index, std::string_view reason)
     {
-        if (language_index < 1 || language_index > language_count)
-            language_index = 1;
-        const ErrorTexts& texts = error_texts[static_cast<std::size_t>(language_index - 1)];
-        return fill(texts[static_cast<std::size_t>(error.kind)], error.path, reason);
+        const ErrorTexts& texts = in_language(error_texts, language_index);
+        return fill_placeholders(texts[static_cast<std::size_t>(error.kind)],
+            { { "{path}", error.path }, { "{reason}", reason } });
+    }
+
+    std::string translated_reason(const IoError& error, std::int32_t language_index)
+    {
+        return system_reason(error.reason, error.error_number, language_index);
     }
 
 } // namespace
@@ -98,12 +78,12 @@ std::string describe(const IoError& error) { return sentence(error, 1, error.rea
 
 std::string describe(const IoError& error, std::int32_t language_index)
 {
-    return sentence(error, language_index, system_reason(error.reason, language_index));
+    return sentence(error, language_index, translated_reason(error, language_index));
 }
 
 IoError with_reason_in(IoError error, std::int32_t language_index)
 {
-    error.reason = system_reason(error.reason, language_index);
+    error.reason = translated_reason(error, language_index);
     return error;
 }
 
