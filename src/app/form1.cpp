@@ -33,7 +33,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace kavrel {
@@ -50,11 +49,22 @@ namespace {
         return to_qt(caption(destination, language_index));
     }
 
-    // A column number as the position of its entry: "1" is entry 0. The lowest number has no
-    // number before it and stays as it is, outside every list.
-    std::int32_t entry_of_column(std::int32_t column)
+    // Chooses the entry at position, or, for a position outside the list, none with the text
+    // as a user would have typed it.
+    void show_choice(DropDownBox* box, std::int32_t position, const QString& typed)
     {
-        return column == std::numeric_limits<std::int32_t>::min() ? column : column - 1;
+        if (position >= 0 && position < box->count()) {
+            box->choose(position);
+        } else {
+            box->choose(-1);
+            box->setEditText(typed);
+        }
+    }
+
+    // A column number in its box: "1" is entry 0, and 0 (no column) an empty box.
+    void show_column(DropDownBox* box, std::int32_t column)
+    {
+        show_choice(box, column - 1, column == 0 ? QString() : QString::number(column));
     }
 
     template <class Control> Control* make(QWidget* parent, const char* name)
@@ -75,7 +85,7 @@ namespace {
     QStringList column_numbers()
     {
         QStringList numbers;
-        for (int column = 1; column <= 50; ++column)
+        for (std::int32_t column = 1; column <= column_list_size; ++column)
             numbers << QString::number(column);
         return numbers;
     }
@@ -193,7 +203,6 @@ void TForm1::create_controls()
     Label2 = make_label(client_, "Label2");
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Edit2 = make<QLineEdit>(client_, "Edit2");
-    Edit2->setText(QStringLiteral("0123456789"));
     Label22 = make_label(client_, "Label22");
     ComboBox1 = make<DropDownBox>(client_, "ComboBox1");
     for (const std::string_view code : currency_list)
@@ -241,10 +250,8 @@ void TForm1::create_controls()
     Label27 = make_label(client_, "Label27");
     Label28 = make_label(client_, "Label28");
     Edit3 = make<QLineEdit>(client_, "Edit3");
-    Edit3->setText(QStringLiteral("NDDT092"));
     Label30 = make_label(client_, "Label30");
     Edit4 = make<QLineEdit>(client_, "Edit4");
-    Edit4->setText(QStringLiteral("NDDT005"));
     LabelDialect = make_label(client_, "LabelDialect");
     ComboBoxDialect = make<DropDownBox>(client_, "ComboBoxDialect");
     // Two fixed choices: nothing to type.
@@ -254,16 +261,11 @@ void TForm1::create_controls()
     column_boxes_ = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
         ComboBox14, ComboBox12, ComboBox16 };
     const QStringList numbers = column_numbers();
-    for (std::size_t index = 0; index < column_boxes_.size(); ++index) {
-        column_boxes_[index]->addItems(numbers);
-        column_boxes_[index]->choose(entry_of_column(default_columns[index]));
-    }
-    ComboBox1->choose(default_currency_index);
-    ComboBox10->choose(format_unstructured);
-    ComboBox9->choose(0);
-    ComboBox11->choose(0);
-    ComboBoxDialect->choose(dialect_designed);
-    Edit5->setText(QStringLiteral("INVOICE"));
+    for (DropDownBox* column_box : column_boxes_)
+        column_box->addItems(numbers);
+    // The one designed value that can stay in sight: a stored period outside the list keeps it.
+    // Every other control shows the settings the start gives it.
+    ComboBox9->choose(designed_period);
 
     structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16,
         Label26, Label29, Label31, Label32 };
@@ -271,24 +273,12 @@ void TForm1::create_controls()
     connect(Button1, &QPushButton::clicked, this, &TForm1::drukknop_change);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(ComboBox1, &DropDownBox::changed, this, &TForm1::ComboBox1Change);
-    connect(ComboBox2, &DropDownBox::changed, this, &TForm1::ComboBox2Change);
-    connect(ComboBox3, &DropDownBox::changed, this, &TForm1::ComboBox3Change);
-    connect(ComboBox4, &DropDownBox::changed, this, &TForm1::ComboBox4Change);
-    connect(ComboBox5, &DropDownBox::changed, this, &TForm1::ComboBox5Change);
-    connect(ComboBox6, &DropDownBox::changed, this, &TForm1::ComboBox6Change);
-    connect(ComboBox7, &DropDownBox::changed, this, &TForm1::ComboBox7Change);
-    connect(ComboBox8, &DropDownBox::changed, this, &TForm1::ComboBox8Change);
     connect(ComboBox9, &DropDownBox::changed, this, &TForm1::ComboBox9Change);
     connect(ComboBox10, &DropDownBox::changed, this, &TForm1::ComboBox10Change);
-    connect(ComboBox12, &DropDownBox::changed, this, &TForm1::ComboBox12Change);
-    connect(ComboBox14, &DropDownBox::changed, this, &TForm1::ComboBox14Change);
-    connect(ComboBox16, &DropDownBox::changed, this, &TForm1::ComboBox16Change);
     connect(Edit2, &QLineEdit::editingFinished, this, &TForm1::Edit2EditingDone);
-    connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
     for (DropDownBox* column_box : column_boxes_)
         connect(column_box, &DropDownBox::changed, this, [this, column_box] {
-            show_columns_in_use(settings.language_index);
+            show_columns_in_use(language_index_);
             StringGrid1->show_column(column_from_text(column_box->text()));
         });
 
@@ -528,8 +518,7 @@ void TForm1::showEvent(QShowEvent* event)
                 this,
                 [this] {
                     show_message(config_error_message(
-                        with_reason_in(*config_error_, settings.language_index),
-                        settings.language_index));
+                        with_reason_in(*config_error_, language_index_), language_index_));
                     config_error_.reset();
                 },
                 Qt::QueuedConnection);
@@ -602,18 +591,54 @@ void TForm1::scroll_to_first_column_in_use()
     StringGrid1->scroll_to_column(first);
 }
 
-ConversionSettings TForm1::settings_in_effect()
+ConversionSettings TForm1::settings_from_controls() const
 {
-    read_column_boxes();
-    settings.currency_index = ComboBox1->chosen();
-    ConversionSettings in_effect = settings;
-    in_effect.mt940_format = ComboBox10->chosen();
-    in_effect.date_order = ComboBox11->chosen();
-    in_effect.sepa_code_credit = from_qt(Edit3->text());
-    in_effect.sepa_code_debit = from_qt(Edit4->text());
-    in_effect.mt940_dialect
+    ConversionSettings shown;
+    const std::array<std::int32_t*, 10> columns = column_fields(shown);
+    for (std::size_t index = 0; index < columns.size(); ++index)
+        *columns[index] = column_from_text(column_boxes_[index]->text());
+    shown.account_number = account_number_;
+    shown.currency_code = ComboBox1->text();
+    shown.currency_index = ComboBox1->chosen();
+    shown.mt940_format = ComboBox10->chosen();
+    shown.statement_period = statement_period_;
+    shown.date_order = ComboBox11->chosen();
+    shown.sepa_code_credit = from_qt(Edit3->text());
+    shown.sepa_code_debit = from_qt(Edit4->text());
+    shown.invoice_prefix = from_qt(Edit5->text());
+    shown.language_index = language_index_;
+    shown.last_csv_path = last_csv_path_;
+    shown.mt940_dialect
         = ComboBoxDialect->chosen() == dialect_standard ? dialect_standard : dialect_designed;
-    return in_effect;
+    return shown;
+}
+
+void TForm1::show_column_numbers(const ConversionSettings& shown)
+{
+    const std::array<std::int32_t, 10> columns = column_values(shown);
+    for (std::size_t index = 0; index < columns.size(); ++index)
+        show_column(column_boxes_[index], columns[index]);
+}
+
+void TForm1::show_settings(const ConversionSettings& shown)
+{
+    show_column_numbers(shown);
+    account_number_ = shown.account_number;
+    Edit2->setText(to_qt(shown.account_number));
+    show_choice(ComboBox1, shown.currency_index, to_qt(shown.currency_code));
+    ComboBox10->choose(shown.mt940_format);
+    statement_period_ = shown.statement_period;
+    ComboBox9->choose(shown.statement_period);
+    ComboBox11->choose(shown.date_order);
+    Edit3->setText(to_qt(shown.sepa_code_credit));
+    Edit4->setText(to_qt(shown.sepa_code_debit));
+    Edit5->setText(to_qt(shown.invoice_prefix));
+    ComboBoxDialect->choose(shown.mt940_dialect);
+    last_csv_path_ = shown.last_csv_path;
+    if (valid_language(shown.language_index))
+        language_index_ = shown.language_index;
+    // Applies the language too, and normalises the account number for the format.
+    ComboBox10Change();
 }
 
 void TForm1::load_config()
@@ -625,49 +650,17 @@ void TForm1::load_config()
         stored = std::move(read.value());
     else
         config_error_ = read.error();
-    if (!stored) {
-        default_settings();
-    } else {
-        const ConfigLines& line = *stored; // line[0] is line 1
-        settings.account_number = line[7];
-        // A strict line that holds no whole number takes its control's designed value.
-        settings.statement_period = whole_number(line[9]).value_or(0);
-        ComboBox10->choose(whole_number(line[13]).value_or(format_unstructured));
-        Edit5->setText(to_qt(line[14]));
-        settings.invoice_prefix = line[14];
-        Edit3->setText(to_qt(line[15]));
-        Edit4->setText(to_qt(line[16]));
-        settings.last_csv_path = line[17];
-        settings.language_index = whole_number(line[18]).value_or(1);
-        if (settings.language_index < 1 || settings.language_index > language_count)
-            settings.language_index = 1;
-        ComboBox11->choose(whole_number(line[19]).value_or(0));
-        // A file from before the dialect existed, or any other value, keeps the designed one.
-        ComboBoxDialect->choose(
-            whole_number(line[20]) == dialect_standard ? dialect_standard : dialect_designed);
-
-        for (std::size_t index = 0; index < 7; ++index)
-            column_boxes_[index]->choose(entry_of_column(column_from_text(line[index])));
-        Edit2->setText(to_qt(settings.account_number));
-        settings.currency_index = column_from_text(line[8]);
-        ComboBox1->choose(settings.currency_index);
-        settings.currency_code = ComboBox1->text();
-        ComboBox9->choose(settings.statement_period);
-        for (std::size_t index = 7; index < column_boxes_.size(); ++index)
-            column_boxes_[index]->choose(entry_of_column(column_from_text(line[index + 3])));
-    }
-    apply_language(settings.language_index);
-    ComboBox10Change();
+    show_settings(settings_after_start(stored));
 }
 
 void TForm1::FormClose()
 {
     // Closing goes on whether or not the file could be written; the user learns that the
     // settings are lost while the window is still there.
-    const Status saved = write_config(config_file_name, config_lines(settings_in_effect()));
+    const Status saved = write_config(config_file_name, config_lines(settings_from_controls()));
     if (!saved)
         show_message(config_save_error_message(
-            with_reason_in(saved.error(), settings.language_index), settings.language_index));
+            with_reason_in(saved.error(), language_index_), language_index_));
 }
 
 void TForm1::show_texts(std::int32_t language_index)
@@ -782,9 +775,9 @@ void TForm1::show_columns_in_use(std::int32_t language_index)
 
 void TForm1::apply_language(std::int32_t index)
 {
-    if (index < 1 || index > language_count)
+    if (!valid_language(index))
         return;
-    settings.language_index = index;
+    language_index_ = index;
     show_texts(index);
     texts = message_texts(index, site_url_);
     show_result(index);
@@ -792,20 +785,13 @@ void TForm1::apply_language(std::int32_t index)
     use_toolkit_language(index);
 }
 
-void TForm1::read_column_boxes()
-{
-    const std::array<std::int32_t*, 10> fields = column_fields(settings);
-    for (std::size_t index = 0; index < fields.size(); ++index)
-        *fields[index] = column_from_text(column_boxes_[index]->text());
-}
-
 void TForm1::show_message(std::string_view text) { services_.show_message(to_qt(text)); }
 
 void TForm1::drukknop_change()
 {
-    const QString start_folder = settings.last_csv_path.empty()
+    const QString start_folder = last_csv_path_.empty()
         ? QDir::currentPath()
-        : QFileInfo(to_qt(settings.last_csv_path)).absolutePath();
+        : QFileInfo(to_qt(last_csv_path_)).absolutePath();
     const QString filter = to_qt(csv_filter_description) + QStringLiteral(" (")
         + to_qt(csv_filter_pattern) + QStringLiteral(")");
     const std::optional<QString> chosen = services_.choose_open_file(filter, start_folder);
@@ -819,18 +805,18 @@ void TForm1::take_csv_file(const QString& path)
     input_file_name = from_qt(path);
     Edit1->setText(path);
     output_file_name = output_file_name_for(input_file_name);
-    settings.last_csv_path = input_file_name;
+    last_csv_path_ = input_file_name;
     // The last result was another file's.
     last_conversion_.reset();
-    show_result(settings.language_index);
+    show_result(language_index_);
 
-    Expected<ExportReading> reading
-        = read_export(file_opener(input_file_name), settings_in_effect(), ColumnChoice {}, false);
+    Expected<ExportReading> reading = read_export(
+        file_opener(input_file_name), settings_from_controls(), ColumnChoice {}, false);
     if (!reading) {
         recognition_.reset();
         column_titles_.clear();
-        show_columns_in_use(settings.language_index);
-        show_recognition(settings.language_index);
+        show_columns_in_use(language_index_);
+        show_recognition(language_index_);
         show_message(texts.msg_no_input_file);
         return;
     }
@@ -840,14 +826,13 @@ void TForm1::take_csv_file(const QString& path)
         column_titles_ = read_header(**source);
     // A header that is not recognised leaves the columns as the user set them.
     if (recognition_->columns_recognised) {
-        set_configured_columns(settings, recognition_->columns);
-        const std::array<std::int32_t, 10> columns = column_values(settings);
-        for (std::size_t index = 0; index < column_boxes_.size(); ++index)
-            column_boxes_[index]->choose(entry_of_column(columns[index]));
+        ConversionSettings recognised = settings_from_controls();
+        set_configured_columns(recognised, recognition_->columns);
+        show_column_numbers(recognised);
     }
-    show_columns_in_use(settings.language_index);
+    show_columns_in_use(language_index_);
     scroll_to_first_column_in_use();
-    show_recognition(settings.language_index);
+    show_recognition(language_index_);
 }
 
 void TForm1::Button4Click()
@@ -862,19 +847,19 @@ void TForm1::Button4Click()
     StringGrid1->set_row(2, rows->data);
     scroll_to_first_column_in_use();
     if (const auto problem = layout_problem(*rows, file_opener(input_file_name)))
-        show_message(problem_message(*problem, ExportReading {}, settings.language_index));
+        show_message(problem_message(*problem, ExportReading {}, language_index_));
 }
 
 void TForm1::Button2Click()
 {
-    const ConversionSettings in_effect = settings_in_effect();
+    const ConversionSettings in_effect = settings_from_controls();
     // The boxes hold the columns, whether recognised when the file was chosen or typed since.
     const ConversionOutcome outcome = [&] {
         const BusyCursor busy(services_);
         return convert_export_file(input_file_name, output_file_name, in_effect, texts,
             ColumnChoice { .recognise = false, .given = {} });
     }();
-    const std::int32_t language = settings.language_index;
+    const std::int32_t language = language_index_;
     // The result line stays after the message boxes are gone, with the same reason.
     last_conversion_ = outcome;
     last_output_ = output_file_name;
@@ -898,24 +883,7 @@ void TForm1::Button2Click()
         show_message(editor_not_started_message(output_file_name, language));
 }
 
-void TForm1::ComboBox1Change()
-{
-    settings.currency_code = ComboBox1->text();
-    settings.currency_index = ComboBox1->chosen();
-}
-
-void TForm1::ComboBox2Change() { settings.col_date = column_from_text(ComboBox2->text()); }
-void TForm1::ComboBox3Change() { settings.col_name = column_from_text(ComboBox3->text()); }
-void TForm1::ComboBox4Change() { settings.col_currency = column_from_text(ComboBox4->text()); }
-void TForm1::ComboBox5Change() { settings.col_gross = column_from_text(ComboBox5->text()); }
-void TForm1::ComboBox6Change() { settings.col_fee = column_from_text(ComboBox6->text()); }
-void TForm1::ComboBox7Change() { settings.col_invoice = column_from_text(ComboBox7->text()); }
-void TForm1::ComboBox8Change() { settings.col_balance = column_from_text(ComboBox8->text()); }
-void TForm1::ComboBox14Change() { settings.col_address = column_from_text(ComboBox14->text()); }
-void TForm1::ComboBox12Change() { settings.col_reference = column_from_text(ComboBox12->text()); }
-void TForm1::ComboBox16Change() { settings.col_type = column_from_text(ComboBox16->text()); }
-
-void TForm1::ComboBox9Change() { settings.statement_period = ComboBox9->chosen(); }
+void TForm1::ComboBox9Change() { statement_period_ = ComboBox9->chosen(); }
 
 void TForm1::ComboBox10Change()
 {
@@ -923,7 +891,7 @@ void TForm1::ComboBox10Change()
     if (format == format_unstructured || format == format_structured)
         for (QWidget* control : structured_only_)
             control->setEnabled(format == format_structured);
-    apply_language(settings.language_index);
+    apply_language(language_index_);
     Edit2EditingDone();
 }
 
@@ -932,41 +900,14 @@ void TForm1::Edit2EditingDone()
     const std::string normalized
         = normalize_account_number(from_qt(Edit2->text()), ComboBox10->chosen());
     Edit2->setText(to_qt(normalized));
-    settings.account_number = normalized;
-}
-
-void TForm1::Edit5Change() { settings.invoice_prefix = from_qt(Edit5->text()); }
-
-void TForm1::default_settings()
-{
-    ConversionSettings defaults = settings;
-    reset_to_defaults(defaults);
-    Edit2->setText(to_qt(defaults.account_number));
-    settings.account_number = from_qt(Edit2->text());
-    ComboBox1->choose(defaults.currency_index);
-    const std::array<std::int32_t, 10> columns = column_values(defaults);
-    for (std::size_t index = 0; index < 7; ++index)
-        column_boxes_[index]->choose(entry_of_column(columns[index]));
-    ComboBox10->choose(defaults.mt940_format);
-    for (std::size_t index = 7; index < column_boxes_.size(); ++index)
-        column_boxes_[index]->choose(entry_of_column(columns[index]));
-    settings.currency_code = ComboBox1->text();
-    settings.currency_index = ComboBox1->chosen();
-    settings.statement_period = defaults.statement_period;
-    ComboBox9->choose(defaults.statement_period);
-    ComboBox11->choose(defaults.date_order);
-    Edit5->setText(to_qt(defaults.invoice_prefix));
-    settings.invoice_prefix = from_qt(Edit5->text());
-    Edit3->setText(to_qt(defaults.sepa_code_credit));
-    Edit4->setText(to_qt(defaults.sepa_code_debit));
-    ComboBoxDialect->choose(defaults.mt940_dialect);
+    account_number_ = normalized;
 }
 
 void TForm1::MenuItem8Click()
 {
-    default_settings();
-    // The greyed controls and the account label follow the format the defaults chose.
-    ComboBox10Change();
+    ConversionSettings defaults = settings_from_controls();
+    reset_to_defaults(defaults);
+    show_settings(defaults);
 }
 
 void TForm1::MenuItem3Click() { close(); }

@@ -36,42 +36,33 @@ public:
     TForm1(PlatformServices& services, std::string site_url, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The settings a conversion or the configuration file takes: the column boxes are read and
-    // the settings that live only in their controls are taken from them.
-    ConversionSettings settings_in_effect();
+    // The settings as the window holds them, for a conversion or the configuration file: what
+    // the controls show, with the language, the last CSV file, the confirmed account number and
+    // the period kept beside them.
+    ConversionSettings settings_from_controls() const;
+    // Shows settings in every control and keeps what no control shows; the greyed controls, the
+    // account label and the texts follow the format and the language shown.
+    void show_settings(const ConversionSettings& shown);
 
     const MessageTexts& message_texts_in_use() const { return texts; }
 
-    // Creation and close handlers.
+    // Creation and close handlers. Start shows the settings of Kavrel.cfg in the working
+    // directory.
     void load_config();
     void FormClose();
 
     // Applies language 1 to 7 to every switched text and the message texts; nothing otherwise.
     void apply_language(std::int32_t index);
-    // Takes the ten column settings from their boxes.
-    void read_column_boxes();
 
     // Command area.
     void drukknop_change();
     void Button4Click();
     void Button2Click();
 
-    // Settings controls.
-    void ComboBox1Change();
-    void ComboBox2Change();
-    void ComboBox3Change();
-    void ComboBox4Change();
-    void ComboBox5Change();
-    void ComboBox6Change();
-    void ComboBox7Change();
-    void ComboBox8Change();
+    // Settings controls whose change does more than the control shows.
     void ComboBox9Change();
     void ComboBox10Change();
-    void ComboBox12Change();
-    void ComboBox14Change();
-    void ComboBox16Change();
     void Edit2EditingDone();
-    void Edit5Change();
 
     // Menu commands.
     void MenuItem8Click();
@@ -103,7 +94,8 @@ private:
     void set_tab_order();
     // Every switched text in language 1 to 7, or as designed (0).
     void show_texts(std::int32_t language_index);
-    void default_settings();
+    // The ten column numbers of settings in their boxes.
+    void show_column_numbers(const ConversionSettings& shown);
     void show_message(std::string_view text);
     // Shows what the chosen file was recognised as, in the language in use.
     void show_recognition(std::int32_t language_index);
@@ -127,8 +119,16 @@ private:
     const std::string site_url_;
     bool shown_before_ = false;
 
+    // What the window keeps beside its controls. The account number is the one last confirmed:
+    // a number being typed counts once the box is left. The period is the one shown or last
+    // picked: a value outside the list leaves the box as it is (at start, its designed entry),
+    // yet is kept and written back.
+    std::int32_t language_index_ = language_english;
+    std::string last_csv_path_;
+    std::string account_number_;
+    std::int32_t statement_period_ = designed_period;
+
     // The run's single instances.
-    ConversionSettings settings;
     MessageTexts texts;
     std::string input_file_name;
     std::string output_file_name;

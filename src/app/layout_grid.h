@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/conversion_settings.h"
+
 #include <QTableWidget>
 
 #include <array>
@@ -16,7 +18,7 @@ class LayoutGrid final : public QTableWidget {
     Q_OBJECT
 
 public:
-    static constexpr int data_columns = 50;
+    static constexpr int data_columns = column_list_size;
     static constexpr int data_rows = 2;
 
     explicit LayoutGrid(QWidget* parent);

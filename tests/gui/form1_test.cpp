@@ -7,6 +7,7 @@
 #include "layout_grid.h"
 #include "recording_services.h"
 #include "test_files.h"
+#include "window_controls.h"
 #include "workplace.h"
 
 #include "lang/captions.h"
@@ -36,66 +37,54 @@
 #include <string>
 #include <vector>
 
+Q_DECLARE_METATYPE(kavrel::ConversionSettings)
+
 namespace kavrel {
 namespace {
 
+    using namespace Qt::StringLiterals;
+    using testing::child;
+    using testing::click;
     using testing::data_file;
+    using testing::qt;
     using testing::read_file;
     using testing::RecordingServices;
     using testing::TempDir;
+    using testing::trigger;
 
     const std::string site = "https://www.example.org";
 
     const QByteArray first_start_config
-        = "1\r\n4\r\n7\r\n8\r\n9\r\n33\r\n36\r\n0123456789\r\n4\r\n0\r\n"
-          "15\r\n13\r\n5\r\n1\r\nFactuur nr.\r\nNDDT092\r\nNDDT005\r\n\r\n1\r\n0\r\n";
+        = QByteArray::fromStdString(testing::data_file("first_start.cfg"));
 
     // The column boxes in the order of the settings' column fields.
     const char* const column_box_names[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
         "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
 
     // The focusable controls in the order Tab visits them.
-    const QStringList tab_order { "Edit1", "Button1", "Button2", "StringGrid1", "Button4",
-        "ComboBox1", "Edit2", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5", "ComboBox6",
-        "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox12", "ComboBox14",
-        "ComboBox16", "Edit3", "Edit4", "ComboBoxDialect", "Edit5", "ComboBox11" };
+    const QStringList tab_order { u"Edit1"_s, u"Button1"_s, u"Button2"_s, u"StringGrid1"_s,
+        u"Button4"_s, u"ComboBox1"_s, u"Edit2"_s, u"ComboBox2"_s, u"ComboBox3"_s, u"ComboBox4"_s,
+        u"ComboBox5"_s, u"ComboBox6"_s, u"ComboBox7"_s, u"ComboBox8"_s, u"ComboBox9"_s,
+        u"ComboBox10"_s, u"ComboBox12"_s, u"ComboBox14"_s, u"ComboBox16"_s, u"Edit3"_s, u"Edit4"_s,
+        u"ComboBoxDialect"_s, u"Edit5"_s, u"ComboBox11"_s };
 
-    const char* const structured_only[] = { "ComboBox12", "ComboBox14", "ComboBox16", "Label11",
-        "Label12", "Label13", "Label16", "Label26", "Label29", "Label31", "Label32" };
+    const QStringList structured_only { u"ComboBox12"_s, u"ComboBox14"_s, u"ComboBox16"_s,
+        u"Label11"_s, u"Label12"_s, u"Label13"_s, u"Label16"_s, u"Label26"_s, u"Label29"_s,
+        u"Label31"_s, u"Label32"_s };
 
-    QString qt(std::string_view text)
+    // The structured-only controls that are enabled: all of them while the format is structured.
+    QStringList enabled_structured_only(QWidget& window)
     {
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-
-    template <class Control> Control* child(const QObject& window, const char* name)
-    {
-        auto* control = window.findChild<Control*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("the window has no %s", name);
-        return control;
+        QStringList enabled;
+        for (const QString& name : structured_only)
+            if (child<QWidget>(window, name.toLatin1().constData())->isEnabled())
+                enabled << name;
+        return enabled;
     }
 
-    DropDownBox* box(const QObject& window, const char* name)
-    {
-        return child<DropDownBox>(window, name);
-    }
-    QLineEdit* edit(const QObject& window, const char* name)
-    {
-        return child<QLineEdit>(window, name);
-    }
-    QString label(const QObject& window, const char* name)
-    {
-        return child<QLabel>(window, name)->text();
-    }
-    void click(const QObject& window, const char* button)
-    {
-        child<QPushButton>(window, button)->click();
-    }
-    void trigger(const QObject& window, const char* action)
-    {
-        child<QAction>(window, action)->trigger();
-    }
+    DropDownBox* box(QWidget& window, const char* name) { return child<DropDownBox>(window, name); }
+    QLineEdit* edit(QWidget& window, const char* name) { return child<QLineEdit>(window, name); }
+    QString label(QWidget& window, const char* name) { return child<QLabel>(window, name)->text(); }
 
     // Picks an entry with the arrow keys, as a user does: the box reports the pick. A greyed
     // box takes no keys and keeps its entry.
@@ -124,7 +113,7 @@ namespace {
         QTest::keyClick(line, Qt::Key_Return);
     }
 
-    QStringList column_box_texts(const QObject& window)
+    QStringList column_box_texts(QWidget& window)
     {
         QStringList texts;
         for (const char* name : column_box_names)
@@ -205,6 +194,32 @@ namespace {
         return list;
     }
 
+    // Load CSV file, with the dialog answering path.
+    void choose_file(QWidget& window, RecordingServices& services, const std::string& path)
+    {
+        services.dialog_answers << qt(path);
+        click(window, "Button1");
+    }
+
+    // A header of three titles, one quoted and one after a blank, over a record of 60 fields.
+    std::string write_layout_file(const testing::Workplace& place)
+    {
+        std::string wide_line;
+        for (int field = 1; field <= 60; ++field)
+            wide_line += (field > 1 ? ",\"" : "\"") + std::to_string(field) + "\"";
+        return place.folder.write("layout.csv", "\"Date\", Time,Name\r\n" + wide_line + "\r\n");
+    }
+
+    // Writes the first start's configuration with some lines (counted from 0) replaced.
+    void write_stored_config(const testing::Workplace& place,
+        std::initializer_list<std::pair<std::size_t, std::string>> changes)
+    {
+        ConfigLines lines = config_lines(settings_after_start(std::nullopt));
+        for (const auto& [line, text] : changes)
+            lines[line] = text;
+        place.write_config_bytes(config_text(lines));
+    }
+
     using testing::Workplace;
 
 } // namespace
@@ -213,13 +228,14 @@ class Form1Test final : public QObject {
     Q_OBJECT
 
 private slots:
+    void window_opens_centred_in_its_designed_size();
     void first_start_shows_the_defaults_in_english();
     void closing_writes_the_settings_by_either_way();
     void restart_in_french_structured();
     void stored_values_outside_the_lists();
     void unreadable_configuration_is_said_once_shown();
-    void start_matches_the_library_model_data();
-    void start_matches_the_library_model();
+    void shown_settings_are_read_back_data();
+    void shown_settings_are_read_back();
     void every_language_from_the_menu_data();
     void every_language_from_the_menu();
     void format_change_greys_relabels_and_normalizes();
@@ -228,6 +244,7 @@ private slots:
     void typed_column_and_currency_texts();
     void file_selection_and_the_starting_folder();
     void layout_check_fills_the_grid();
+    void unopenable_file_is_reported_and_the_layout_check_empties_the_grid();
     void layout_check_without_a_file();
     void convert_worked_example_in_both_orders();
     void pre_test_misfits_in_order();
@@ -258,24 +275,9 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
-    QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
-    // Centred up to the frame, which the window system adds around the window.
-    const QPoint off_centre
-        = window.geometry().center() - window.screen()->availableGeometry().center();
-    const QSize frame = window.frameGeometry().size() - window.size();
-    QVERIFY2(
-        qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
-        "the window opens centred on the desktop");
-
-    const char* const column_boxes[] = { "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
-        "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox14", "ComboBox12", "ComboBox16" };
-    const char* const column_texts[] = { "1", "4", "7", "8", "9", "33", "36", "15", "13", "5" };
-    for (std::size_t index = 0; index < std::size(column_boxes); ++index)
-        QCOMPARE(box(window, column_boxes[index])->currentText(),
-            QString::fromLatin1(column_texts[index]));
+    QCOMPARE(column_box_texts(window),
+        (QStringList {
+            u"1"_s, u"4"_s, u"7"_s, u"8"_s, u"9"_s, u"33"_s, u"36"_s, u"15"_s, u"13"_s, u"5"_s }));
     QCOMPARE(box(window, "ComboBox1")->currentText(), QStringLiteral("EUR"));
     QCOMPARE(box(window, "ComboBox1")->chosen(), 4);
     QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Unstructured"));
@@ -298,12 +300,11 @@ void Form1Test::first_start_shows_the_defaults_in_english()
                        "Do not edit or filter data in the CSV file!\n"
                        "The result of the conversion will be stored in a *.txt\n"
                        "file with the same name in the MT940 format."));
-    for (const char* name : structured_only)
-        QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(enabled_structured_only(window), QStringList());
     QVERIFY(child<QWidget>(window, "Label15")->isEnabled());
     QVERIFY(child<QWidget>(window, "Label25")->isEnabled());
 
-    const ConversionSettings in_effect = window.settings_in_effect();
+    const ConversionSettings in_effect = window.settings_from_controls();
     QCOMPARE(as_list(config_lines(in_effect)),
         as_list(config_lines(settings_after_start(std::nullopt))));
     QCOMPARE(qt(in_effect.currency_code), QStringLiteral("EUR"));
@@ -312,6 +313,27 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     window.close();
     QCOMPARE(QByteArray::fromStdString(place.config()), first_start_config);
     QVERIFY(services.messages.isEmpty());
+}
+
+void Form1Test::window_opens_centred_in_its_designed_size()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
+    QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    // Centred up to the frame, which the window system adds around the window.
+    const QPoint off_centre
+        = window.geometry().center() - window.screen()->availableGeometry().center();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    QVERIFY2(
+        qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
+        "the window opens centred on the desktop");
 }
 
 void Form1Test::closing_writes_the_settings_by_either_way()
@@ -348,17 +370,12 @@ void Form1Test::closing_writes_the_settings_by_either_way()
 void Form1Test::restart_in_french_structured()
 {
     const Workplace place;
-    ConfigLines lines = config_lines(settings_after_start(std::nullopt));
-    lines[7] = "NL91ABNA0417164300";
-    lines[13] = "0";
-    lines[18] = "4";
-    place.write_config_bytes(config_text(lines));
+    write_stored_config(place, { { 7, "NL91ABNA0417164300" }, { 13, "0" }, { 18, "4" } });
 
     RecordingServices services;
     TForm1 window(services, site);
     QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Structured"));
-    for (const char* name : structured_only)
-        QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(enabled_structured_only(window), structured_only);
     QCOMPARE(label(window, "Label2"),
         QStringLiteral("Numéro de compte,\nFormat IBAN (max. 30 positions)"));
     QCOMPARE(child<QMenu>(window, "MenuItem1")->title(), QStringLiteral("Paramètres"));
@@ -385,13 +402,8 @@ void Form1Test::unreadable_configuration_is_said_once_shown()
 void Form1Test::stored_values_outside_the_lists()
 {
     const Workplace place;
-    ConfigLines lines = config_lines(settings_after_start(std::nullopt));
-    lines[0] = "60";
-    lines[1] = "0";
-    lines[2] = "abc";
-    lines[7] = "123456789012";
-    lines[14] = "INVOICE";
-    place.write_config_bytes(config_text(lines));
+    write_stored_config(
+        place, { { 0, "60" }, { 1, "0" }, { 2, "abc" }, { 7, "123456789012" }, { 14, "INVOICE" } });
 
     RecordingServices services;
     TForm1 window(services, site);
@@ -401,65 +413,68 @@ void Form1Test::stored_values_outside_the_lists()
     QCOMPARE(box(window, "ComboBox4")->currentText(), QString());
     QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("1234567890"));
     QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("INVOICE"));
-    const ConversionSettings in_effect = window.settings_in_effect();
+    const ConversionSettings in_effect = window.settings_from_controls();
     QCOMPARE(in_effect.col_date, 1);
     QCOMPARE(in_effect.col_name, 0);
     QCOMPARE(in_effect.col_currency, 0);
     QCOMPARE(qt(in_effect.invoice_prefix), QStringLiteral("INVOICE"));
 }
 
-void Form1Test::start_matches_the_library_model_data()
+void Form1Test::shown_settings_are_read_back_data()
 {
-    QTest::addColumn<QByteArray>("file");
-    // The first start's file with some lines (counted from 1) replaced.
-    const auto with_lines = [](std::initializer_list<std::pair<int, QByteArray>> changes) {
-        QList<QByteArray> lines = first_start_config.split('\n');
-        for (const auto& [line, text] : changes)
-            lines[line - 1] = text + '\r';
-        return lines.join('\n');
-    };
-    QTest::newRow("no file") << QByteArray();
-    QTest::newRow("first start file") << first_start_config;
-    QTest::newRow("Polish, daily, descending, structured")
-        << with_lines({ { 19, "5" }, { 10, "1" }, { 14, "0" }, { 20, "1" } });
-    QTest::newRow("columns typed beyond the list")
-        << with_lines({ { 1, "60" }, { 2, "0" }, { 12, "-1" } });
-    QTest::newRow("currency typed (none chosen)") << with_lines({ { 9, "-1" } });
-    QTest::newRow("currency USD") << with_lines({ { 9, "16" } });
-    QTest::newRow("currency outside the list") << with_lines({ { 9, "99" } });
-    QTest::newRow("period outside the list") << with_lines({ { 10, "5" } });
-    QTest::newRow("twelve digits, unstructured") << with_lines({ { 8, "123456789012" } });
-    QTest::newRow("long account, structured")
-        << with_lines({ { 8, "DE89 3704 0044 0532 0130 00 EXTRA" }, { 14, "0" } });
-    QTest::newRow("language outside 1 to 7") << with_lines({ { 19, "9" } });
-    QTest::newRow("format not a number") << with_lines({ { 14, "x" } });
-    QTest::newRow("format -1") << with_lines({ { 14, "-1" } });
-    QTest::newRow("order outside the list") << with_lines({ { 20, "2" } });
-    QTest::newRow("standard dialect") << with_lines({ { 21, "1" } });
-    QTest::newRow("dialect outside the list") << with_lines({ { 21, "7" } });
-    QTest::newRow("line ends LF only") << QByteArray(first_start_config).replace("\r\n", "\n");
-    QTest::newRow("five lines") << QByteArray("2\r\n3\r\n4\r\n5\r\n6\r\n");
-    QTest::newRow("empty file") << QByteArray("");
+    QTest::addColumn<ConversionSettings>("shown");
+    QTest::newRow("defaults") << settings_after_start(std::nullopt);
+
+    // Every field away from its default, the structured-only columns and the last entries too.
+    ConversionSettings changed;
+    changed.col_date = 2;
+    changed.col_name = 3;
+    changed.col_currency = 6;
+    changed.col_gross = 10;
+    changed.col_fee = 11;
+    changed.col_invoice = 20;
+    changed.col_balance = 50;
+    changed.col_address = 16;
+    changed.col_reference = 14;
+    changed.col_type = 1;
+    changed.account_number = "NL91ABNA0417164300";
+    changed.currency_index = 16;
+    changed.currency_code = "USD";
+    changed.mt940_format = format_structured;
+    changed.statement_period = statement_period_daily;
+    changed.date_order = date_order_descending;
+    changed.sepa_code_credit = "C1";
+    changed.sepa_code_debit = "D1";
+    changed.invoice_prefix = "Rechnung ";
+    changed.language_index = 4;
+    changed.last_csv_path = "/data/2015/export.csv";
+    changed.mt940_dialect = dialect_standard;
+    QTest::newRow("every field changed") << changed;
+
+    // What a user can type or a configuration file can hold, and no list entry shows.
+    ConversionSettings outside = settings_after_start(std::nullopt);
+    outside.col_date = 60;
+    outside.col_name = 0;
+    outside.col_type = -3;
+    outside.currency_index = -1;
+    outside.currency_code = "usd";
+    outside.statement_period = 5;
+    outside.mt940_format = -1;
+    outside.account_number.clear();
+    outside.date_order = -1;
+    QTest::newRow("outside the lists") << outside;
 }
 
-void Form1Test::start_matches_the_library_model()
+void Form1Test::shown_settings_are_read_back()
 {
-    QFETCH(QByteArray, file);
+    QFETCH(ConversionSettings, shown);
     const Workplace place;
-    const bool no_file = QByteArray(QTest::currentDataTag()) == "no file";
-    if (!no_file)
-        place.write_config_bytes(file.toStdString());
-    const Expected<std::optional<ConfigLines>> lines = read_config_lines(config_file_name);
-    QVERIFY(lines.has_value());
-    const ConversionSettings model = settings_after_start(*lines);
-
     RecordingServices services;
     TForm1 window(services, site);
-    const ConversionSettings in_effect = window.settings_in_effect();
-    QCOMPARE(as_list(config_lines(in_effect)), as_list(config_lines(model)));
-    QCOMPARE(qt(in_effect.currency_code), qt(model.currency_code));
-    QCOMPARE(in_effect.mt940_format, model.mt940_format);
-    QCOMPARE(in_effect.date_order, model.date_order);
+    window.show_settings(shown);
+    const ConversionSettings read_back = window.settings_from_controls();
+    QCOMPARE(as_list(config_lines(read_back)), as_list(config_lines(shown)));
+    QCOMPARE(qt(read_back.currency_code), qt(shown.currency_code));
 }
 
 void Form1Test::every_language_from_the_menu_data()
@@ -590,12 +605,11 @@ void Form1Test::format_change_greys_relabels_and_normalizes()
 
     enter_into(account, QStringLiteral("NL12ABCD0123456789"));
     QCOMPARE(account->text(), QStringLiteral("0000001201"));
-    QCOMPARE(qt(window.settings_in_effect().account_number), QStringLiteral("0000001201"));
+    QCOMPARE(qt(window.settings_from_controls().account_number), QStringLiteral("0000001201"));
 
     trigger(window, "MenuItem4");
     pick(box(window, "ComboBox10"), format_structured);
-    for (const char* name : structured_only)
-        QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(enabled_structured_only(window), structured_only);
     QCOMPARE(
         label(window, "Label2"), QStringLiteral("Kontonummer,\nIBAN Format (max. 30 Positionen)"));
     QCOMPARE(account->text(), QStringLiteral("0000001201"));
@@ -606,13 +620,12 @@ void Form1Test::format_change_greys_relabels_and_normalizes()
     // A structured-only box keeps its value while greyed.
     enter_into(box(window, "ComboBox12")->lineEdit(), QStringLiteral("21"));
     pick(box(window, "ComboBox10"), format_unstructured);
-    for (const char* name : structured_only)
-        QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(enabled_structured_only(window), QStringList());
     QCOMPARE(label(window, "Label2"),
         QStringLiteral("Kontonummer,\nIhre Referenz (min. 10 Positionen)"));
     QCOMPARE(account->text(), QStringLiteral("0000893704"));
-    QCOMPARE(window.settings_in_effect().col_reference, 21);
-    QCOMPARE(window.settings_in_effect().mt940_format, format_unstructured);
+    QCOMPARE(window.settings_from_controls().col_reference, 21);
+    QCOMPARE(window.settings_from_controls().mt940_format, format_unstructured);
 }
 
 void Form1Test::no_format_chosen_leaves_the_controls_and_empties_the_account()
@@ -625,11 +638,10 @@ void Form1Test::no_format_chosen_leaves_the_controls_and_empties_the_account()
 
     type_into(box(window, "ComboBox10"), QStringLiteral("Struct"));
     QCOMPARE(box(window, "ComboBox10")->chosen(), -1);
-    for (const char* name : structured_only)
-        QVERIFY2(child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(enabled_structured_only(window), structured_only);
     QCOMPARE(label(window, "Label2"), structured_label);
     QCOMPARE(edit(window, "Edit2")->text(), QString());
-    QCOMPARE(window.settings_in_effect().account_number, std::string());
+    QCOMPARE(window.settings_from_controls().account_number, std::string());
 
     // A language applied meanwhile changes the other texts but not the account label.
     trigger(window, "MenuItem11");
@@ -662,14 +674,14 @@ void Form1Test::default_settings_command()
     ConversionSettings expected = settings_after_start(std::nullopt);
     expected.language_index = 5;
     expected.last_csv_path = "/data/2015/export.csv";
-    QCOMPARE(as_list(config_lines(window.settings_in_effect())), as_list(config_lines(expected)));
+    QCOMPARE(
+        as_list(config_lines(window.settings_from_controls())), as_list(config_lines(expected)));
     QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Factuur nr."));
     QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Miesięcznie"));
     QCOMPARE(box(window, "ComboBox2")->currentText(), QStringLiteral("1"));
     QCOMPARE(box(window, "ComboBox16")->currentText(), QStringLiteral("5"));
     // The format went back to unstructured, and the window shows it.
-    for (const char* name : structured_only)
-        QVERIFY2(!child<QWidget>(window, name)->isEnabled(), name);
+    QCOMPARE(enabled_structured_only(window), QStringList());
     QCOMPARE(label(window, "Label2"),
         QStringLiteral("Numer rachunku,\nTwój refference (min. 10 pozycji)"));
 }
@@ -680,33 +692,34 @@ void Form1Test::typed_column_and_currency_texts()
     RecordingServices services;
     TForm1 window(services, site);
     pick(box(window, "ComboBox10"), format_structured);
-    const ConversionSettings before = window.settings_in_effect();
+    const ConversionSettings before = window.settings_from_controls();
 
     type_into(box(window, "ComboBox2"), QStringLiteral("abc"));
-    QCOMPARE(window.settings_in_effect().col_date, 0);
+    QCOMPARE(window.settings_from_controls().col_date, 0);
     type_into(box(window, "ComboBox2"), QStringLiteral("60"));
-    QCOMPARE(window.settings_in_effect().col_date, 60);
+    QCOMPARE(window.settings_from_controls().col_date, 60);
     QCOMPARE(box(window, "ComboBox2")->chosen(), -1);
     type_into(box(window, "ComboBox2"), QStringLiteral("12 "));
-    QCOMPARE(window.settings_in_effect().col_date, 0);
+    QCOMPARE(window.settings_from_controls().col_date, 0);
 
     pick(box(window, "ComboBox12"), 30);
     ConversionSettings expected = before;
     expected.col_date = 0;
     expected.col_reference = 31;
-    QCOMPARE(as_list(config_lines(window.settings_in_effect())), as_list(config_lines(expected)));
+    QCOMPARE(
+        as_list(config_lines(window.settings_from_controls())), as_list(config_lines(expected)));
 
     type_into(box(window, "ComboBox1"), QStringLiteral("usd"));
-    ConversionSettings typed = window.settings_in_effect();
+    ConversionSettings typed = window.settings_from_controls();
     QCOMPARE(qt(typed.currency_code), QStringLiteral("usd"));
     QCOMPARE(typed.currency_index, -1);
     // Leaving the box with an entry's exact text picks that entry.
     enter_into(box(window, "ComboBox1")->lineEdit(), QStringLiteral("USD"));
-    typed = window.settings_in_effect();
+    typed = window.settings_from_controls();
     QCOMPARE(qt(typed.currency_code), QStringLiteral("USD"));
     QCOMPARE(typed.currency_index, 16);
     enter_into(box(window, "ComboBox1")->lineEdit(), QStringLiteral("XYZ"));
-    QCOMPARE(window.settings_in_effect().currency_index, -1);
+    QCOMPARE(window.settings_from_controls().currency_index, -1);
     window.close();
     QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[8], QStringLiteral("-1"));
 }
@@ -738,8 +751,7 @@ void Form1Test::file_selection_and_the_starting_folder()
     const std::string csv = place.folder.write("export.CSV", data_file("worked_example.csv"));
     RecordingServices services;
     TForm1 window(services, site);
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     QCOMPARE(services.dialog_folders, QStringList { start_folder + QStringLiteral("/bank/2015") });
     click(window, "Button2");
     QCOMPARE(services.messages, QStringList());
@@ -750,17 +762,11 @@ void Form1Test::file_selection_and_the_starting_folder()
 void Form1Test::layout_check_fills_the_grid()
 {
     const Workplace place;
-    std::string wide_line;
-    for (int field = 1; field <= 60; ++field)
-        wide_line += (field > 1 ? ",\"" : "\"") + std::to_string(field) + "\"";
-    const std::string csv
-        = place.folder.write("layout.csv", "\"Date\", Time,Name\r\n" + wide_line + "\r\n");
-
+    const std::string csv = write_layout_file(place);
     RecordingServices services;
     TForm1 window(services, site);
     auto* grid = child<LayoutGrid>(window, "StringGrid1");
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button4");
     QCOMPARE(services.messages, QStringList());
     QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
@@ -769,7 +775,7 @@ void Form1Test::layout_check_fills_the_grid()
     QCOMPARE(grid->cell(4, 1), QString());
     QCOMPARE(grid->cell(1, 2), QStringLiteral("1"));
     QCOMPARE(grid->cell(50, 2), QStringLiteral("50"));
-    QVERIFY(grid->editTriggers() == QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
 
     // A language switch changes only the heading column.
     trigger(window, "MenuItem15");
@@ -778,12 +784,23 @@ void Form1Test::layout_check_fills_the_grid()
     QCOMPARE(grid->cell(0, 2), QStringLiteral("Segunda fila de datos"));
     QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
     QCOMPARE(grid->cell(50, 2), QStringLiteral("50"));
+}
 
-    // A file chosen afterwards that cannot be opened is reported when chosen, and again by the
-    // layout check, which empties the rows.
+void Form1Test::unopenable_file_is_reported_and_the_layout_check_empties_the_grid()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    auto* grid = child<LayoutGrid>(window, "StringGrid1");
+    // The messages are those of the language in use.
+    trigger(window, "MenuItem15");
+    choose_file(window, services, write_layout_file(place));
+    click(window, "Button4");
+    QCOMPARE(services.messages, QStringList());
+
+    // Said when chosen, and again by the layout check, which empties the rows.
     const QString no_input = qt(message_texts(7, site).msg_no_input_file);
-    services.dialog_answers << qt(place.folder.file("missing.csv"));
-    click(window, "Button1");
+    choose_file(window, services, place.folder.file("missing.csv"));
     QCOMPARE(services.messages, QStringList { no_input });
     QCOMPARE(label(window, "LabelRecognition"), QString());
     QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
@@ -816,8 +833,7 @@ void Form1Test::convert_worked_example_in_both_orders()
     const std::string output = place.folder.file("example.txt");
     RecordingServices services;
     TForm1 window(services, site);
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     type_into(edit(window, "Edit5"), QStringLiteral("INVOICE"));
 
     click(window, "Button2");
@@ -851,8 +867,7 @@ void Form1Test::pre_test_misfits_in_order()
     RecordingServices services;
     TForm1 window(services, site);
     trigger(window, "MenuItem11");
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button2");
     const QString mismatch = qt(message_texts(2, site).msg_column_mismatch);
     QCOMPARE(services.messages,
@@ -869,8 +884,7 @@ void Form1Test::pre_test_misfits_in_order()
     // A column typed into its box and never confirmed is what the pre-test uses.
     services.messages.clear();
     const std::string good = place.folder.write("good.csv", data_file("worked_example.csv"));
-    services.dialog_answers << qt(good);
-    click(window, "Button1");
+    choose_file(window, services, good);
     type_into(box(window, "ComboBox2"), QStringLiteral("2"));
     click(window, "Button2");
     QCOMPARE(services.messages, QStringList { QStringLiteral("Date: ") + mismatch });
@@ -885,8 +899,7 @@ void Form1Test::fee_misfit_warns_and_the_fee_stops_the_conversion()
             { testing::payment("31-03-2023", "Alice", "EUR", "-10,00", "none", "1001", "90,00") }));
     RecordingServices services;
     TForm1 window(services, site);
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button2");
     // The pre-test only warns; the fee that does not read then stops the conversion.
     QCOMPARE(services.messages,
@@ -910,8 +923,7 @@ void Form1Test::no_record_of_the_currency()
             testing::payment("29-03-2023", "Carol", "USD", "100,00", "0,00", "1003", "100,00") }));
     RecordingServices services;
     TForm1 window(services, site);
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button2");
     // The message names the currencies the file does hold.
     QCOMPARE(services.messages,
@@ -935,12 +947,11 @@ void Form1Test::choosing_a_recognised_export_fills_the_column_boxes()
     TForm1 window(services, site);
     type_into(box(window, "ComboBox2"), QStringLiteral("3"));
     type_into(box(window, "ComboBox7"), QStringLiteral("12"));
-    services.dialog_answers << qt(csv) << qt(custom);
-
-    click(window, "Button1");
+    choose_file(window, services, csv);
     QCOMPARE(column_box_texts(window),
-        (QStringList { "1", "4", "7", "8", "9", "26", "30", "31", "13", "5" }));
-    ConversionSettings in_effect = window.settings_in_effect();
+        (QStringList {
+            u"1"_s, u"4"_s, u"7"_s, u"8"_s, u"9"_s, u"26"_s, u"30"_s, u"31"_s, u"13"_s, u"5"_s }));
+    ConversionSettings in_effect = window.settings_from_controls();
     QCOMPARE(in_effect.col_date, 1);
     QCOMPARE(in_effect.col_invoice, 26);
     QCOMPARE(in_effect.col_balance, 30);
@@ -954,10 +965,11 @@ void Form1Test::choosing_a_recognised_export_fills_the_column_boxes()
             "PayPal-activiteitenexport, 41 kolommen, Engels, datums DD/MM/YYYY, oudste eerst"));
 
     // The values an export lacks have no column.
-    click(window, "Button1");
-    QCOMPARE(
-        column_box_texts(window), (QStringList { "1", "3", "6", "7", "8", "", "10", "", "", "4" }));
-    in_effect = window.settings_in_effect();
+    choose_file(window, services, custom);
+    QCOMPARE(column_box_texts(window),
+        (QStringList {
+            u"1"_s, u"3"_s, u"6"_s, u"7"_s, u"8"_s, u""_s, u"10"_s, u""_s, u""_s, u"4"_s }));
+    in_effect = window.settings_from_controls();
     QCOMPARE(in_effect.col_invoice, 0);
     QCOMPARE(in_effect.col_address, 0);
     QCOMPARE(in_effect.col_reference, 0);
@@ -984,10 +996,9 @@ void Form1Test::choosing_an_unrecognised_file_keeps_the_column_boxes()
     QCOMPARE(before[0], QStringLiteral("3"));
     QCOMPARE(before[6], QStringLiteral("21"));
 
-    services.dialog_answers << qt(other);
-    click(window, "Button1");
+    choose_file(window, services, other);
     QCOMPARE(column_box_texts(window), before);
-    QCOMPARE(window.settings_in_effect().col_date, 3);
+    QCOMPARE(window.settings_from_controls().col_date, 3);
     QCOMPARE(label(window, "LabelRecognition"),
         QStringLiteral("Not recognised as a PayPal activity or statement export: the column "
                        "titles are not PayPal's. The column numbers as set are used."));
@@ -996,8 +1007,7 @@ void Form1Test::choosing_an_unrecognised_file_keeps_the_column_boxes()
     // The longest explanations fit their place in every language.
     auto* recognition = child<QLabel>(window, "LabelRecognition");
     for (const std::string& file : { other, settlement }) {
-        services.dialog_answers << qt(file);
-        click(window, "Button1");
+        choose_file(window, services, file);
         QCOMPARE(column_box_texts(window), before);
         for (const LanguageMenuEntry& entry : language_menu) {
             trigger(window, entry.object_name.data());
@@ -1018,11 +1028,9 @@ void Form1Test::oldest_first_export_converts_as_its_newest_first_twin()
     TForm1 window(services, site);
     for (const int order : { 0, 1 }) {
         pick(box(window, "ComboBox11"), order);
-        services.dialog_answers << qt(oldest);
-        click(window, "Button1");
+        choose_file(window, services, oldest);
         click(window, "Button2");
-        services.dialog_answers << qt(newest);
-        click(window, "Button1");
+        choose_file(window, services, newest);
         QVERIFY(label(window, "LabelRecognition").endsWith(QStringLiteral(", newest first")));
         click(window, "Button2");
         const QString from_oldest = qt(read_file(place.folder.file("oldest.txt")));
@@ -1046,8 +1054,7 @@ void Form1Test::broken_balance_chain_is_reported_once_and_the_file_opens()
     const std::string csv = place.folder.write("broken.csv", activity_export(broken));
     RecordingServices services;
     TForm1 window(services, site);
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button2");
     QCOMPARE(services.messages,
         QStringList { QStringLiteral(
@@ -1066,8 +1073,7 @@ void Form1Test::output_that_would_overwrite_the_input_is_refused()
     const std::string csv = place.folder.write("export.txt", data_file("worked_example.csv"));
     RecordingServices services;
     TForm1 window(services, site);
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button2");
     QCOMPARE(services.messages.size(), 1);
     QVERIFY2(services.messages[0].contains(qt(csv)), qPrintable(services.messages[0]));
@@ -1118,8 +1124,7 @@ void Form1Test::texts_fit_in_every_language()
         = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 
     for (const std::string& file : { converts, fails }) {
-        services.dialog_answers << qt(file);
-        click(window, "Button1");
+        choose_file(window, services, file);
         click(window, "Button2");
         QVERIFY(!label(window, "LabelRecognition").isEmpty());
         QVERIFY(!label(window, "LabelResult").isEmpty());
@@ -1285,8 +1290,7 @@ void Form1Test::result_line_says_what_convert_did()
     QCOMPARE(result->textInteractionFlags(), Qt::TextSelectableByMouse);
     QCOMPARE(result->text(), QString());
 
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     click(window, "Button2");
     QCOMPARE(services.messages, QStringList());
     // Three rows in two months.
@@ -1308,8 +1312,7 @@ void Form1Test::result_line_says_what_convert_did()
         QStringLiteral("Not converted: ") + qt(message_texts(1, site).msg_no_input_file));
 
     // Another file's result is not this one's.
-    services.dialog_answers << qt(place.folder.write("other.csv", data_file("worked_example.csv")));
-    click(window, "Button1");
+    choose_file(window, services, place.folder.write("other.csv", data_file("worked_example.csv")));
     QCOMPARE(result->text(), QString());
 }
 
@@ -1330,12 +1333,11 @@ void Form1Test::grid_names_the_columns_in_use()
     };
     // The structured-only columns (15, 13, 5) are not in use while the format leaves them out.
     QCOMPARE(headings({ 1, 2, 4, 5, 7, 8, 9, 13, 15, 33, 36 }),
-        (QStringList { "1 Date", "2", "4 Name", "5", "7 Currency", "8 Gross", "9 Paypal fee", "13",
-            "15", "33 Invoice nr.", "36 Balance" }));
+        (QStringList { u"1 Date"_s, u"2"_s, u"4 Name"_s, u"5"_s, u"7 Currency"_s, u"8 Gross"_s,
+            u"9 Paypal fee"_s, u"13"_s, u"15"_s, u"33 Invoice nr."_s, u"36 Balance"_s }));
 
     // Each box's tooltip is its column's title in the chosen file.
-    services.dialog_answers << qt(csv);
-    click(window, "Button1");
+    choose_file(window, services, csv);
     QCOMPARE(box(window, "ComboBox2")->toolTip(), QStringLiteral("Datum"));
     QCOMPARE(box(window, "ComboBox8")->toolTip(), QStringLiteral("Saldo"));
     QCOMPARE(box(window, "ComboBox12")->toolTip(), QStringLiteral("Transactiereferentie"));
@@ -1349,18 +1351,20 @@ void Form1Test::grid_names_the_columns_in_use()
     type_into(box(window, "ComboBox2"), QStringLiteral("5"));
     click(window, "Button4");
     QCOMPARE(grid->columnAt(0), 3);
-    QCOMPARE(headings({ 1, 4, 5, 41 }), (QStringList { "1", "4 Name", "5 Date", "41" }));
+    QCOMPARE(
+        headings({ 1, 4, 5, 41 }), (QStringList { u"1"_s, u"4 Name"_s, u"5 Date"_s, u"41"_s }));
 
     // Structured: two settings may share a column; a long heading widens its column.
     pick(box(window, "ComboBox10"), format_structured);
     QCOMPARE(headings({ 5, 13, 15 }),
-        (QStringList {
-            "5 Date, Type of transaction", "13 Transaction reference", "15 Address counterpart" }));
+        (QStringList { u"5 Date, Type of transaction"_s, u"13 Transaction reference"_s,
+            u"15 Address counterpart"_s }));
     QVERIFY(grid->columnWidth(12)
         >= grid->horizontalHeader()->fontMetrics().horizontalAdvance(grid->cell(13, 0)));
     QCOMPARE(grid->columnWidth(1), 105);
     trigger(window, "MenuItem5");
-    QCOMPARE(headings({ 5, 36 }), (QStringList { "5 Date, Type de transaction", "36 Balance" }));
+    QCOMPARE(
+        headings({ 5, 36 }), (QStringList { u"5 Date, Type de transaction"_s, u"36 Balance"_s }));
     trigger(window, "MenuItem4");
     QCOMPARE(grid->cell(5, 0), QStringLiteral("5 Datum, Art von Transaktion"));
 }
@@ -1409,7 +1413,8 @@ void Form1Test::dropped_csv_file_is_loaded()
     QCOMPARE(edit(window, "Edit1")->text(), qt(csv));
     QVERIFY(label(window, "LabelRecognition").startsWith(QStringLiteral("PayPal activity export")));
     QCOMPARE(column_box_texts(window),
-        (QStringList { "1", "4", "7", "8", "9", "26", "30", "31", "13", "5" }));
+        (QStringList {
+            u"1"_s, u"4"_s, u"7"_s, u"8"_s, u"9"_s, u"26"_s, u"30"_s, u"31"_s, u"13"_s, u"5"_s }));
 
     // Over an edit box the file is still loaded, and the box keeps its text.
     QLineEdit* account = edit(window, "Edit2");
@@ -1448,7 +1453,8 @@ void Form1Test::failed_save_at_close_is_said_before_closing()
     QVERIFY2(
         services.messages[1].startsWith(QStringLiteral("Nie można zapisać pliku Kavrel.cfg (")),
         qPrintable(services.messages[1]));
-    const Status saved = write_config(config_file_name, config_lines(window.settings_in_effect()));
+    const Status saved
+        = write_config(config_file_name, config_lines(window.settings_from_controls()));
     QVERIFY(!saved);
     QCOMPARE(
         services.messages[1], qt(config_save_error_message(with_reason_in(saved.error(), 5), 5)));
@@ -1467,13 +1473,12 @@ void Form1Test::dialect_choice_converts_and_is_kept()
         QCOMPARE(dialect->chosen(), dialect_designed);
         QCOMPARE(dialect->currentText(), QStringLiteral("as designed (:940:)"));
 
-        services.dialog_answers << qt(csv);
-        click(window, "Button1");
+        choose_file(window, services, csv);
         type_into(edit(window, "Edit5"), QStringLiteral("INVOICE"));
         click(window, "Button2");
         QCOMPARE(qt(read_file(output)), qt(data_file("worked_example_ascending.txt")));
         pick(dialect, dialect_standard);
-        QCOMPARE(window.settings_in_effect().mt940_dialect, dialect_standard);
+        QCOMPARE(window.settings_from_controls().mt940_dialect, dialect_standard);
         click(window, "Button2");
         const QString standard = qt(read_file(output));
         QVERIFY2(standard.startsWith(QStringLiteral(":20:")), qPrintable(standard.left(40)));
@@ -1493,7 +1498,7 @@ void Form1Test::dialect_choice_converts_and_is_kept()
     QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_standard);
     trigger(window, "MenuItem8");
     QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_designed);
-    QCOMPARE(window.settings_in_effect().mt940_dialect, dialect_designed);
+    QCOMPARE(window.settings_from_controls().mt940_dialect, dialect_designed);
 }
 
 } // namespace kavrel

@@ -6,8 +6,10 @@
 #include "qt_text.h"
 #include "recording_services.h"
 #include "test_files.h"
+#include "window_controls.h"
 #include "workplace.h"
 
+#include "lang/captions.h"
 #include "lang/messages.h"
 
 #include <QAction>
@@ -31,32 +33,22 @@
 namespace kavrel {
 namespace {
 
+    using testing::click;
     using testing::data_file;
+    using testing::qt;
     using testing::RecordingServices;
     using testing::TempDir;
+    using testing::trigger;
 
     const std::string site = "https://www.example.org";
 
-    QString qt(std::string_view text)
+    // The Language menu's entry of a language, 1 English ... 7 Español.
+    const char* entry_of(std::int32_t language)
     {
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-
-    void trigger(const QObject& window, const QString& action)
-    {
-        auto* item = window.findChild<QAction*>(action);
-        if (!item)
-            qFatal("the window has no %s", qPrintable(action));
-        item->trigger();
-    }
-
-    // The Language menu's entry of each language, 1 English ... 7 Español.
-    const char* const language_entries[] = { "MenuItem10", "MenuItem11", "MenuItem4", "MenuItem5",
-        "MenuItem6", "MenuItem7", "MenuItem15" };
-
-    QString entry_of(std::int32_t language)
-    {
-        return QString::fromLatin1(language_entries[language - 1]);
+        for (const LanguageMenuEntry& entry : language_menu)
+            if (entry.language_index == language)
+                return entry.object_name.data();
+        return "no entry";
     }
 
     using testing::Workplace;
@@ -102,6 +94,12 @@ namespace {
         return files;
     }
 
+    // The file an address of the window names; parsed strictly, as the window encodes them.
+    QString local_file(const QString& address)
+    {
+        return QUrl(address, QUrl::StrictMode).toLocalFile();
+    }
+
     QString read_text(const QString& path)
     {
         QFile file(path);
@@ -112,7 +110,7 @@ namespace {
     // existing files.
     void check_page(const QString& address, const QString& code)
     {
-        const QUrl url(address);
+        const QUrl url(address, QUrl::StrictMode);
         QVERIFY2(url.isLocalFile(), qPrintable(address));
         const QString page = url.toLocalFile();
         QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
@@ -212,11 +210,11 @@ void TextsTest::file_errors_and_the_editor_message_speak_the_language()
     TForm1 window(services, site);
     trigger(window, entry_of(language));
     services.dialog_answers << qt(csv);
-    window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    click(window, "Button1");
 
     // Where the MT940 file should go there is a folder.
     std::filesystem::create_directory(place.folder.file("export.txt"));
-    window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    click(window, "Button2");
     QCOMPARE(services.messages.size(), 1);
     const QString refused = services.messages.takeFirst();
     QVERIFY2(refused.contains(output), qPrintable(refused));
@@ -225,7 +223,7 @@ void TextsTest::file_errors_and_the_editor_message_speak_the_language()
         QVERIFY2(!refused.contains(QStringLiteral("Unable to")), qPrintable(refused));
 
     std::filesystem::remove(place.folder.file("export.txt"));
-    window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    click(window, "Button2");
     QVERIFY(QFileInfo(output).isFile());
     QCOMPARE(services.messages, QStringList { editor_message + output });
 }
@@ -240,23 +238,22 @@ void TextsTest::help_opens_a_page_of_the_language()
     TForm1 window(services, from_qt(base));
     for (std::int32_t language = 1; language <= language_count; ++language) {
         trigger(window, entry_of(language));
-        trigger(window, QStringLiteral("MenuItem12"));
+        trigger(window, "MenuItem12");
         QCOMPARE(services.urls.size(), language);
         check_page(services.urls.last(), qt(help_folder(language)));
     }
 
     // Update opens the language chooser, which leads to every page.
-    trigger(window, QStringLiteral("MenuItem14"));
-    const QString chooser = QUrl(services.urls.last()).toLocalFile();
+    trigger(window, "MenuItem14");
+    const QString chooser = local_file(services.urls.last());
     QCOMPARE(QFileInfo(chooser).fileName(), QStringLiteral("index.html"));
     QVERIFY(QFileInfo(chooser).isFile());
     QStringList pages;
     for (const QString& linked : linked_files(chooser))
         pages << QFileInfo(linked).canonicalFilePath();
     for (std::int32_t language = 1; language <= language_count; ++language)
-        QVERIFY2(
-            pages.contains(QFileInfo(QUrl(qt(help_address(language, from_qt(base)))).toLocalFile())
-                               .canonicalFilePath()),
+        QVERIFY2(pages.contains(QFileInfo(local_file(qt(help_address(language, from_qt(base)))))
+                                    .canonicalFilePath()),
             help_folder(language).data());
 
     // A web site, when one is configured, is used as it is.
@@ -298,10 +295,10 @@ void TextsTest::installed_pages_are_where_the_default_address_points()
     };
     for (const QStringList& folders : routes) {
         const QString base = help_base_address(QStringLiteral(KAVREL_SITE_URL), folders);
-        QCOMPARE(QUrl(base).toLocalFile(), QDir::cleanPath(moved));
+        QCOMPARE(local_file(base), QDir::cleanPath(moved));
         for (std::int32_t language = 1; language <= language_count; ++language)
             check_page(qt(help_address(language, from_qt(base))), qt(help_folder(language)));
-        QVERIFY(QFileInfo(QUrl(qt(home_address(from_qt(base)))).toLocalFile()).isFile());
+        QVERIFY(QFileInfo(local_file(qt(home_address(from_qt(base))))).isFile());
     }
 }
 
