@@ -9,7 +9,9 @@
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default: build)
 # Environment: ROWS (default 1000000), RUNS (default 5; the median is reported), SEED,
-# PROFILE (default 1; 0 skips the profile).
+# PROFILE (default 1; 0 skips the profile), BASELINE (another kavrel-convert, e.g. an older
+# build: its combinations are measured in the same run, each beside its own wc -l, and must
+# write the same files).
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
@@ -19,11 +21,12 @@ seed=${SEED:-20240101}
 profile=${PROFILE:-1}
 generator=$build/bin/kavrel-generate-export
 converter=$build/bin/kavrel-convert
+baseline=${BASELINE:-}
 # The goal: every combination within this many times `wc -l`, and within this peak memory.
 ratio_limit=4
 memory_limit_mib=32
 
-for program in "$generator" "$converter"; do
+for program in "$generator" "$converter" ${baseline:+"$baseline"}; do
     if [ ! -x "$program" ]; then
         echo "bench: $program not found; build first (cmake --build $build)" >&2
         exit 1
@@ -59,6 +62,7 @@ labels=("wc -l")
 inputs=("")
 options=("")
 outputs=("")
+programs=("")
 for period in monthly daily; do
     for listing in newest oldest; do
         for order in descending ascending; do
@@ -66,9 +70,20 @@ for period in monthly daily; do
             if [ $listing = newest ]; then inputs+=("$csv"); else inputs+=("$oldest"); fi
             options+=("--order $order --period $period")
             outputs+=("$work/$listing-$order-$period.txt")
+            programs+=("$converter")
         done
     done
 done
+converted=$((${#labels[@]} - 1))
+if [ -n "$baseline" ]; then
+    for ((index = 1; index <= converted; index++)); do
+        labels+=("${labels[index]} (baseline)")
+        inputs+=("${inputs[index]}")
+        options+=("${options[index]}")
+        outputs+=("${outputs[index]%.txt}-baseline.txt")
+        programs+=("$baseline")
+    done
+fi
 commands=("${!labels[@]}")
 
 # Runs command number $1 under /usr/bin/time -v; sets measured_microseconds, measured_kib and
@@ -79,7 +94,7 @@ measure() {
         command=(wc -l "$csv")
     else
         # shellcheck disable=SC2206
-        command=("$converter" ${options[$1]} -o "${outputs[$1]}" "${inputs[$1]}")
+        command=("${programs[$1]}" ${options[$1]} -o "${outputs[$1]}" "${inputs[$1]}")
     fi
     local start end
     start=$(date +%s%N)
@@ -117,7 +132,7 @@ for ((run = 1; run <= runs; run++)); do
     done
     echo "run $run of $runs done"
 done
-for ((index = 1; index < ${#labels[@]}; index += 4)); do
+for ((index = 1; index <= converted; index += 4)); do
     # Within each period: newest first and oldest first give the same file for each order.
     for offset in 0 1; do
         newest=${outputs[index + offset]}
@@ -127,6 +142,14 @@ for ((index = 1; index < ${#labels[@]}; index += 4)); do
             exit 1
         fi
     done
+done
+
+# The baseline writes the same files, byte for byte.
+for ((index = converted + 1; index < ${#labels[@]}; index++)); do
+    if ! cmp -s "${outputs[index]}" "${outputs[index - converted]}"; then
+        echo "bench: ${labels[index]} wrote another file than ${labels[index - converted]}" >&2
+        exit 1
+    fi
 done
 
 median() {
@@ -155,19 +178,19 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 echo
 echo "Input: $rows activity lines and a header, $(mib $((size / 1024))) MiB; median of $runs runs; $(nproc) cores, $cpu"
 echo "Load average before: $load_before; after: $load_after"
-printf '%-50s %8s %8s %12s %9s\n' "command" "seconds" "× wc -l" "CPU seconds" "peak MiB"
+printf '%-61s %8s %8s %12s %9s\n' "command" "seconds" "× wc -l" "CPU seconds" "peak MiB"
 for index in "${commands[@]}"; do
-    printf '%-50s %8s %8s %12s %9s\n' "${labels[$index]}" "$(seconds "${medians[$index]}")" \
+    printf '%-61s %8s %8s %12s %9s\n' "${labels[$index]}" "$(seconds "${medians[$index]}")" \
         "${ratios[$index]}" "${cpu_medians[$index]}" "$(mib "${peak_kib[$index]}")"
 done
 echo
 slowest=1
-for index in "${commands[@]}"; do
-    if ((index > 0)) && awk -v a="${ratios[$index]}" -v b="${ratios[$slowest]}" 'BEGIN { exit !(a > b) }'; then
+for ((index = 1; index <= converted; index++)); do
+    if awk -v a="${ratios[$index]}" -v b="${ratios[$slowest]}" 'BEGIN { exit !(a > b) }'; then
         slowest=$index
     fi
 done
-largest_kib=$(printf '%s\n' "${peak_kib[@]:1}" | sort -n | tail -n 1)
+largest_kib=$(printf '%s\n' "${peak_kib[@]:1:converted}" | sort -n | tail -n 1)
 echo "Targets: every combination ≤ ${ratio_limit}× wc -l: the slowest, ${labels[$slowest]}," \
     "${ratios[$slowest]}× ($(verdict "${ratios[$slowest]}" $ratio_limit));" \
     "peak memory ≤ $memory_limit_mib MiB: $(mib "$largest_kib") MiB at most" \
@@ -184,7 +207,8 @@ else
     perf record -q -o "$work/perf.data" -- "$converter" ${options[$slowest]} \
         -o "${outputs[$slowest]}" "${inputs[$slowest]}" >/dev/null 2>&1
     perf report -i "$work/perf.data" --stdio --no-children --sort symbol 2>/dev/null \
-        | awk '/^ *[0-9.]+%/ { $2 = ""; sub(/ +- +- *$/, ""); print "  " $0 }' | head -n 5
+        | awk '/^ *[0-9.]+%/ && ++shown <= 5 { $2 = ""; sub(/ +- +- *$/, ""); print "  " $0 }'
+    # awk reads perf's whole report: a reader that stopped early would fail the pipeline.
 fi
 
 echo
