@@ -112,6 +112,21 @@ int open_for_reading(const std::string& path)
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             errno = EISDIR;
     }
+    if (descriptor < 0 && errno == ENOENT) {
+        // Windows says "path not found" where a file stands for a folder of the path; Linux says
+        // ENOTDIR, which tells a wrong path from a file not made yet.
+        std::wstring folder = wide;
+        for (std::size_t end = folder.find_last_of(L"\\/"); end != std::wstring::npos && end > 0;
+             end = folder.find_last_of(L"\\/")) {
+            folder.resize(end);
+            const DWORD attributes = GetFileAttributesW(folder.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES)
+                continue;
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                errno = ENOTDIR;
+            break;
+        }
+    }
     return descriptor;
 }
 
