@@ -123,7 +123,7 @@ namespace {
     };
 
     // A record the reader refused (too long, or a header of too many fields), as a problem.
-    template <class Reader> std::optional<InputProblem> refused_record(const Reader& reader)
+    std::optional<InputProblem> refused_record(const ExportRowReader& reader)
     {
         switch (reader.stop()) {
         case ReadStop::too_long:
@@ -850,22 +850,6 @@ Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSe
 
 namespace {
 
-    // The values of the :86: line, in the order of InfoTexts.
-    constexpr std::array<ExportValue, 5> info_values { ExportValue::reference, ExportValue::type,
-        ExportValue::name, ExportValue::address, ExportValue::invoice };
-
-    // What the conversion takes from one data row: its kind and, when booked, its values;
-    // nothing here depends on another row.
-    struct PreparedRow {
-        RowKind kind = RowKind::booked;
-        std::size_t start = 0; // of its texts in the block: date, currency, then info_values
-        std::uint32_t date_length = 0;
-        std::uint32_t currency_length = 0;
-        std::array<std::uint32_t, info_values.size()> info_lengths {};
-        std::optional<InputProblem> problem; // a value of the booked row that does not read
-        BookedRow booked; // without its lines
-    };
-
     // Appends the :61: and :86: lines of a booked row.
     void append_entry_lines(std::string& text, const BookedRow& booked, const InfoTexts& info,
         const ConversionSettings& settings)
@@ -882,135 +866,6 @@ namespace {
         append_info_line(text, info, settings);
         finish_line(text, start);
     }
-
-    struct PreparedBlock {
-        std::vector<PreparedRow> rows;
-        std::string text;
-        void clear()
-        {
-            rows.clear();
-            text.clear();
-        }
-    };
-
-    // Turns the rows of one reader into PreparedRows.
-    class RowPreparer {
-    public:
-        RowPreparer(ExportRowReader& reader, const ExportColumns& columns,
-            const ConversionSettings& settings, DateOrder date_order, DecimalMark mark)
-            : reader_(reader)
-            , columns_(columns)
-            , date_order_(date_order)
-            , mark_(mark)
-            , classify_(columns, settings.currency_code)
-        {
-        }
-
-        // Appends row, the one the reader read last, to block.
-        void prepare(ExportRow& row, PreparedBlock& block)
-        {
-            PreparedRow& prepared = block.rows.emplace_back();
-            std::string& text = block.text;
-            prepared.start = text.size();
-            text += row[ExportValue::date];
-            prepared.date_length = static_cast<std::uint32_t>(text.size() - prepared.start);
-            if (has(columns_, ExportValue::currency)) {
-                text += row[ExportValue::currency];
-                prepared.currency_length = static_cast<std::uint32_t>(
-                    text.size() - prepared.start - prepared.date_length);
-            }
-            prepared.kind = classify_(row);
-            if (prepared.kind != RowKind::booked)
-                return;
-            reader_.complete(row);
-            BookedRow& booked = prepared.booked;
-            booked.offset = row.offset;
-            const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
-                prepared.problem = InputProblem { kind, row.offset,
-                    title_of(reader_, columns_, value), std::string(row[value]) };
-            };
-            const auto date = parse_date(row[ExportValue::date], date_order_);
-            if (!date)
-                return problem(InputProblem::Kind::date, ExportValue::date);
-            booked.date = *date;
-            if (has(columns_, ExportValue::time))
-                booked.time = parse_time(row[ExportValue::time]).value_or(-1);
-            const auto gross = parse_amount(row[ExportValue::gross], mark_);
-            if (!gross)
-                return problem(InputProblem::Kind::amount, ExportValue::gross);
-            booked.gross = *gross;
-            booked.debit = written_negative(row[ExportValue::gross]);
-            if (!row[ExportValue::fee].empty()) {
-                const auto fee = parse_amount(row[ExportValue::fee], mark_);
-                if (!fee)
-                    return problem(InputProblem::Kind::amount, ExportValue::fee);
-                booked.fee = *fee;
-            }
-            if (has(columns_, ExportValue::balance) && !row[ExportValue::balance].empty()) {
-                booked.balance = parse_amount(row[ExportValue::balance], mark_);
-                if (!booked.balance)
-                    return problem(InputProblem::Kind::amount, ExportValue::balance);
-            }
-            for (std::size_t i = 0; i < info_values.size(); ++i) {
-                const std::string_view value = row[info_values[i]];
-                text += value;
-                prepared.info_lengths[i] = static_cast<std::uint32_t>(value.size());
-            }
-        }
-
-    private:
-        ExportRowReader& reader_;
-        const ExportColumns& columns_;
-        const DateOrder date_order_;
-        const DecimalMark mark_;
-        RowClassifier classify_;
-    };
-
-    // The rows of a conversion, each prepared as it is read.
-    class RowFeed {
-    public:
-        // row is the first data row, already read when any_row.
-        RowFeed(ExportRowReader& reader, RowPreparer& preparer, ExportRow& row, bool any_row)
-            : reader_(reader)
-            , preparer_(preparer)
-            , row_(row)
-            , row_read_(any_row)
-            , ended_(!any_row)
-        {
-        }
-
-        // The next row, valid until the next call; nullptr after the last.
-        const PreparedRow* next()
-        {
-            if (ended_)
-                return nullptr;
-            if (!row_read_ && !reader_.next(row_, false)) {
-                ended_ = true;
-                return nullptr;
-            }
-            row_read_ = false;
-            prepared_.clear();
-            preparer_.prepare(row_, prepared_);
-            return &prepared_.rows.front();
-        }
-        // The texts of the row next() gave last, from its start on.
-        const char* texts(const PreparedRow& row) const
-        {
-            return prepared_.text.data() + row.start;
-        }
-        // Once next() has given nullptr.
-        bool failed() const { return reader_.failed(); }
-        ReadStop stop() const { return reader_.stop(); }
-        std::uint64_t stop_offset() const { return reader_.stop_offset(); }
-
-    private:
-        ExportRowReader& reader_;
-        RowPreparer& preparer_;
-        ExportRow& row_;
-        bool row_read_;
-        bool ended_;
-        PreparedBlock prepared_;
-    };
 
     // convert_export with the input offsets of rows where it gives lines.
     ConversionOutcome convert_at_offsets(const SourceOpener& open, ByteSink& output,
@@ -1104,16 +959,17 @@ namespace {
             CurrencyCounter count_currency(reading.currencies);
             reading.rows = reading.booked = 0;
             reading.skipped = {};
-            RowPreparer preparer(reader, columns, settings, date_order, mark);
-            RowFeed feed(reader, preparer, row, any_row);
-            while (const PreparedRow* prepared = feed.next()) {
-                const char* const row_texts = feed.texts(*prepared);
-                last_row_date.assign(row_texts, prepared->date_length);
+            const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
+                outcome.problem = InputProblem { kind, row.offset, title_of(reader, columns, value),
+                    std::string(row[value]) };
+            };
+            RowClassifier classify(columns, settings.currency_code);
+            for (bool more = any_row; more && !outcome.problem; more = reader.next(row, false)) {
+                last_row_date = row[ExportValue::date];
                 if (has(columns, ExportValue::currency))
-                    count_currency(std::string_view(
-                        row_texts + prepared->date_length, prepared->currency_length));
+                    count_currency(row[ExportValue::currency]);
                 ++reading.rows;
-                switch (prepared->kind) {
+                switch (classify(row)) {
                 case RowKind::booked:
                     ++reading.booked;
                     break;
@@ -1127,33 +983,57 @@ namespace {
                     ++reading.skipped.cart_item;
                     continue;
                 }
-                if (prepared->problem) {
-                    outcome.problem = prepared->problem;
+                reader.complete(row);
+                BookedRow booked;
+                booked.offset = row.offset;
+                const auto date = parse_date(row[ExportValue::date], date_order);
+                if (!date) {
+                    problem(InputProblem::Kind::date, ExportValue::date);
                     break;
                 }
-                ++outcome.result.records_taken;
-                std::array<std::string_view, info_values.size()> info;
-                const char* next_text
-                    = row_texts + prepared->date_length + prepared->currency_length;
-                for (std::size_t i = 0; i < info.size(); ++i) {
-                    info[i] = std::string_view(next_text, prepared->info_lengths[i]);
-                    next_text += prepared->info_lengths[i];
+                booked.date = *date;
+                if (has(columns, ExportValue::time))
+                    booked.time = parse_time(row[ExportValue::time]).value_or(-1);
+                const auto gross = parse_amount(row[ExportValue::gross], mark);
+                if (!gross) {
+                    problem(InputProblem::Kind::amount, ExportValue::gross);
+                    break;
                 }
+                booked.gross = *gross;
+                booked.debit = written_negative(row[ExportValue::gross]);
+                if (!row[ExportValue::fee].empty()) {
+                    const auto fee = parse_amount(row[ExportValue::fee], mark);
+                    if (!fee) {
+                        problem(InputProblem::Kind::amount, ExportValue::fee);
+                        break;
+                    }
+                    booked.fee = *fee;
+                }
+                if (balances && !row[ExportValue::balance].empty()) {
+                    booked.balance = parse_amount(row[ExportValue::balance], mark);
+                    if (!booked.balance) {
+                        problem(InputProblem::Kind::amount, ExportValue::balance);
+                        break;
+                    }
+                }
+                ++outcome.result.records_taken;
                 std::string& text = booker.text();
-                BookedRow booked = prepared->booked;
                 booked.text_start = text.size();
                 append_entry_lines(text, booked,
-                    InfoTexts { info[0], info[1], info[2], info[3], info[4] }, settings);
+                    InfoTexts { row[ExportValue::reference], row[ExportValue::type],
+                        row[ExportValue::name], row[ExportValue::address],
+                        row[ExportValue::invoice] },
+                    settings);
                 booked.text_length = text.size() - booked.text_start;
                 booker.add(std::move(booked));
             }
             if (outcome.problem)
                 return outcome;
-            if (feed.failed()) {
+            if (reader.failed()) {
                 outcome.error = read_error(**source);
                 return outcome;
             }
-            if ((outcome.problem = refused_record(feed)))
+            if ((outcome.problem = refused_record(reader)))
                 return outcome;
             booker.finish();
             writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
