@@ -1,7 +1,8 @@
 // Fuzz entry point for the conversion: the first byte chooses the settings, the second how the
 // file is read, the rest is the CSV file. Whatever the bytes, the conversion must write a
-// well-formed MT940 file or nothing, the same file however the reads split the input, and the
-// ascending rewrite must only move its lines, undoing itself when applied twice.
+// well-formed MT940 file or nothing, the same file however the reads split the input and however
+// its rows are split into parts prepared side by side, and the ascending rewrite must only move
+// its lines, undoing itself when applied twice.
 #include "fuzz_check.h"
 #include "fuzz_source.h"
 #include "io/byte_stream.h"
@@ -115,6 +116,19 @@ SourceOpener opener(std::string_view csv, std::size_t largest_piece, std::size_t
     };
 }
 
+bool same_counts(const ExportReading& a, const ExportReading& b)
+{
+    const auto currencies = [](const ExportReading& reading) {
+        std::vector<std::tuple<std::string, std::uint64_t>> list;
+        for (const CurrencyCount& currency : reading.currencies)
+            list.emplace_back(currency.code, currency.rows);
+        return list;
+    };
+    return a.rows == b.rows && a.booked == b.booked
+        && a.skipped.other_currency == b.skipped.other_currency && a.skipped.memo == b.skipped.memo
+        && a.skipped.cart_item == b.skipped.cart_item && currencies(a) == currencies(b);
+}
+
 // What a front end shows of an outcome, besides the file.
 bool same_report(const ConversionOutcome& a, const ConversionOutcome& b)
 {
@@ -128,7 +142,7 @@ bool same_report(const ConversionOutcome& a, const ConversionOutcome& b)
         && a.misfits == b.misfits && a.pre_test_passed == b.pre_test_passed
         && problem(a) == problem(b) && a.result.records_taken == b.result.records_taken
         && a.result.statements == b.result.statements && a.balance.count == b.balance.count
-        && a.balance.first_lines == b.balance.first_lines;
+        && a.balance.first_lines == b.balance.first_lines && same_counts(a.reading, b.reading);
 }
 
 // Under libFuzzer, the checks that cost a conversion or a rewrite each (they allocate the
@@ -167,12 +181,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ColumnChoice choice;
     choice.recognise = (data[0] & 8) == 0;
     StringSink output;
+    // Parts from 1 to 64 bytes, so that even short inputs are split at many places.
+    const std::size_t part_bytes = 1 + (size * 31 + data[size - 1]) % 64;
     if (data[1] & 2) {
         // A read error leaves nothing written, whichever pass meets it.
-        const ConversionOutcome failed = convert_export(
-            opener(csv, largest_piece, csv.size() / 2), output, settings, texts, choice);
-        FUZZ_CHECK(!failed.written);
-        FUZZ_CHECK(!failed.error || failed.error->kind == IoError::Kind::read);
+        for (const std::size_t parts : { std::size_t { 0 }, part_bytes }) {
+            const ConversionOutcome failed = convert_export(
+                opener(csv, largest_piece, csv.size() / 2), output, settings, texts, choice, parts);
+            FUZZ_CHECK(!failed.written);
+            FUZZ_CHECK(!failed.error || failed.error->kind == IoError::Kind::read);
+        }
         return 0;
     }
     const ConversionOutcome outcome = convert_export(
@@ -186,6 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             = convert_export(opener(csv, largest_piece > 0 ? 0 : 256, FuzzSource::no_failure),
                 again, settings, texts, choice);
         FUZZ_CHECK(same_report(outcome, repeated) && again.text == output.text);
+        for (const std::size_t parts : { std::size_t { 0 }, part_bytes }) {
+            StringSink split;
+            const ConversionOutcome in_parts
+                = convert_export(opener(csv, largest_piece, FuzzSource::no_failure), split,
+                    settings, texts, choice, parts);
+            FUZZ_CHECK(same_report(outcome, in_parts) && split.text == output.text);
+        }
     }
     if (!outcome.written)
         return 0; // the front ends then replace nothing

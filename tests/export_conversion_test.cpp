@@ -594,3 +594,98 @@ TEST(export_conversion, statements_that_outgrow_memory_one_after_another_keep_ea
         EXPECT_TRUE(written == invoices) << "order " << order; // not megabytes of text
     }
 }
+
+namespace {
+
+// What a front end shows of an outcome, the file aside, as one comparable text.
+std::string report_of(const ConversionOutcome& outcome)
+{
+    std::string text = std::to_string(outcome.written) + std::to_string(outcome.pre_test_passed)
+        + " error " + (outcome.error ? outcome.error->reason : "none") + " misfits";
+    for (const Misfit misfit : outcome.misfits)
+        text += " " + std::to_string(static_cast<int>(misfit));
+    if (outcome.problem)
+        text += " problem " + std::to_string(static_cast<int>(outcome.problem->kind)) + " line "
+            + std::to_string(outcome.problem->line) + " " + outcome.problem->title + " "
+            + outcome.problem->text;
+    const ExportReading& reading = outcome.reading;
+    text += " rows " + std::to_string(reading.rows) + " booked " + std::to_string(reading.booked)
+        + " skipped " + std::to_string(reading.skipped.other_currency) + "/"
+        + std::to_string(reading.skipped.memo) + "/" + std::to_string(reading.skipped.cart_item)
+        + " taken " + std::to_string(outcome.result.records_taken) + " statements "
+        + std::to_string(outcome.result.statements) + " broken "
+        + std::to_string(outcome.balance.count);
+    for (const std::uint64_t line : outcome.balance.first_lines)
+        text += " " + std::to_string(line);
+    for (const CurrencyCount& currency : reading.currencies)
+        text += " " + currency.code + "=" + std::to_string(currency.rows);
+    return text;
+}
+
+} // namespace
+
+TEST(export_conversion, rows_prepared_in_parts_of_any_size_convert_as_rows_read_in_turn)
+{
+    const auto payment = [](std::string date, std::string name, std::string currency,
+                             std::string gross, std::string balance, std::string impact) {
+        return activity(date, "10:00:00", name, "Website Payment", "Completed", currency, gross,
+            "0.00", gross, balance, impact, "T" + date);
+    };
+    const auto with_line_ends = [](std::string csv, std::string_view line_end) {
+        std::string text;
+        for (std::size_t at = 0; at < csv.size();) {
+            const std::size_t end = csv.find("\r\n", at);
+            text += csv.substr(at, end - at) + std::string(line_end);
+            at = end + 2;
+        }
+        return text;
+    };
+    const std::string oldest_first = export_of(activity_titles, two_currencies);
+    // A line break inside quotes looks like the start of a part wherever it stands.
+    const std::string broken_names = export_of(activity_titles,
+        { payment("3/1/2024", "Al\nice", "EUR", "1.00", "1.00", "Credit"),
+            payment("3/2/2024", "Bob\r\n\n", "EUR", "2.00", "3.00", "Credit"),
+            payment("3/3/2024", "\nCarol", "EUR", "3.00", "6.00", "Credit"),
+            payment("3/4/2024", "Dave", "EUR", "4.00", "10.00", "Credit") });
+    const std::string late_problem = export_of(activity_titles,
+        { payment("3/1/2024", "A", "EUR", "1.00", "1.00", "Credit"),
+            payment("3/2/2024", "B", "USD", "2.00", "2.00", "Credit"),
+            payment("3/3/2024", "C", "EUR", "3.00", "4.00", "Memo"),
+            payment("3/4/2024", "D", "GBP", "4.00", "4.00", "Credit"),
+            payment("3/5/2024", "E", "EUR", "5.00", "9.00", "Credit"),
+            payment("3/6/2024", "F", "EUR", "(6.00)", "15.00", "Credit"),
+            payment("3/7/2024", "G", "CHF", "7.00", "7.00", "Credit") });
+    const struct {
+        const char* what;
+        std::string csv;
+    } cases[] = {
+        { "oldest first, CR LF", oldest_first },
+        { "newest first, LF",
+            with_line_ends(export_of(activity_titles, reversed(two_currencies)), "\n") },
+        { "lone CR", with_line_ends(oldest_first, "\r") },
+        { "blank lines, no line end at the end",
+            with_line_ends(oldest_first, "\r\n\r\n").substr(0, oldest_first.size() * 2 / 3) },
+        { "line breaks in quotes", broken_names },
+        { "a late amount that does not read", late_problem },
+    };
+    for (const auto& c : cases)
+        for (const std::int32_t order : { 0, 1 }) {
+            const ConversionSettings settings = settings_for("EUR", order);
+            StringSink in_turn;
+            const ConversionOutcome expected = convert_export(text_opener(c.csv), in_turn, settings,
+                kavrel::testing::english(), ColumnChoice {}, 0);
+            for (std::size_t part = 1; part <= c.csv.size() + 1; part += part < 80 ? 1 : 37) {
+                StringSink in_parts;
+                const ConversionOutcome outcome = convert_export(text_opener(c.csv), in_parts,
+                    settings, kavrel::testing::english(), ColumnChoice {}, part);
+                ASSERT_EQ(report_of(outcome), report_of(expected))
+                    << c.what << ", order " << order << ", parts of " << part;
+                ASSERT_EQ(in_parts.text, in_turn.text)
+                    << c.what << ", order " << order << ", parts of " << part;
+            }
+        }
+    // The cases reach what they are about.
+    std::string mt940;
+    EXPECT_EQ(convert(late_problem, settings_for("EUR", 0), mt940).problem->line, 7u);
+    EXPECT_EQ(convert(broken_names, settings_for("EUR", 0), mt940).result.records_taken, 4u);
+}

@@ -52,6 +52,13 @@ ExportRowReader::ExportRowReader(ByteSource& source, const ExportColumns& column
         header_ = split_fields(*header);
 }
 
+ExportRowReader::ExportRowReader(
+    ByteSource& source, const ExportColumns& columns, std::uint64_t offset)
+    : reader_(source, offset)
+{
+    use_columns(columns);
+}
+
 void ExportRowReader::use_columns(const ExportColumns& columns)
 {
     columns_ = columns;

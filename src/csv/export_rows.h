@@ -53,6 +53,11 @@ struct ExportRow {
 class ExportRowReader {
 public:
     ExportRowReader(ByteSource& source, const ExportColumns& columns);
+    // A reader of the rows from a record boundary on, without a header: source starts there, at
+    // offset in the input.
+    ExportRowReader(ByteSource& source, const ExportColumns& columns, std::uint64_t offset);
+    // Goes on from a record boundary of source, at offset in the input, keeping the buffers.
+    void restart(ByteSource& source, std::uint64_t offset) { reader_.restart(source, offset); }
     // The header's fields, read once before the first row (empty for an empty input).
     const std::vector<std::string>& header() const { return header_; }
     // Takes the values from these columns for the rows still to come.

@@ -28,9 +28,28 @@ void CsvRecord::clear()
 }
 
 RecordReader::RecordReader(ByteSource& source)
-    : source_(source)
+    : source_(&source)
     , read_size_(first_read)
 {
+}
+
+RecordReader::RecordReader(ByteSource& source, std::uint64_t offset)
+    : source_(&source)
+    , read_size_(first_read)
+    , consumed_(offset)
+    , first_record_(false)
+{
+}
+
+void RecordReader::restart(ByteSource& source, std::uint64_t offset)
+{
+    source_ = &source;
+    position_ = 0;
+    size_ = 0;
+    consumed_ = offset;
+    exhausted_ = false;
+    first_record_ = false;
+    stop_ = ReadStop::none;
 }
 
 bool RecordReader::fill()
@@ -58,7 +77,7 @@ bool RecordReader::fill()
     }
     position_ = 0;
     size_ = kept;
-    const std::size_t count = source_.read(buffer_.get() + size_, wanted);
+    const std::size_t count = source_->read(buffer_.get() + size_, wanted);
     size_ += count;
     if (count == 0)
         exhausted_ = true;
@@ -88,7 +107,7 @@ const detail::RecordFields* RecordReader::next_fields()
     for (;;) {
         if (position_ == size_)
             fill();
-        if (source_.failed())
+        if (source_->failed())
             return stop_at(ReadStop::read_error);
         if (position_ == size_)
             return stop_at(ReadStop::end);

@@ -55,12 +55,17 @@ enum class ReadStop {
 class RecordReader {
 public:
     explicit RecordReader(ByteSource& source);
+    // A reader that goes on from a record boundary: source starts there, at offset in the input,
+    // and the header lies before.
+    RecordReader(ByteSource& source, std::uint64_t offset);
+    // Goes on from a record boundary of source (as the constructor above), keeping the buffer.
+    void restart(ByteSource& source, std::uint64_t offset);
     // The raw bytes of the next record without its line end, valid until the next call;
     // nullopt once the reader stops (see stop()).
     std::optional<std::string_view> next_raw();
     // The next record's fields, valid until the next call; nullptr once the reader stops.
     const detail::RecordFields* next_fields();
-    bool failed() const { return source_.failed(); }
+    bool failed() const { return source_->failed(); }
     // Why the reader stopped; ReadStop::none while it hands out records.
     ReadStop stop() const { return stop_; }
     // Byte offset in the input of the record the next call reads; once the reader has stopped
@@ -70,7 +75,7 @@ public:
 private:
     bool fill();
     const detail::RecordFields* stop_at(ReadStop reason);
-    ByteSource& source_;
+    ByteSource* source_;
     // Not a std::string: growing one zero-fills memory that the next read overwrites anyway.
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;

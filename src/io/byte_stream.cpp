@@ -23,6 +23,22 @@ std::size_t StringSource::read(char* destination, std::size_t size)
     return count;
 }
 
+std::size_t ByteSource::read_at(char*, std::size_t, std::uint64_t, int& error_number) const
+{
+    error_number = ENOTSUP;
+    return 0;
+}
+
+std::size_t StringSource::read_at(
+    char* destination, std::size_t size, std::uint64_t offset, int&) const
+{
+    if (offset >= text_.size())
+        return 0;
+    const std::size_t count = std::min<std::uint64_t>(size, text_.size() - offset);
+    std::memcpy(destination, text_.data() + offset, count);
+    return count;
+}
+
 namespace {
 
     // Why a node that is no regular file (nor a folder, which has an errno) cannot be an export.
@@ -102,7 +118,7 @@ Expected<FileSource> FileSource::open(const std::string& path)
 #ifndef _WIN32
     posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    return FileSource(file.descriptor);
+    return FileSource(file.descriptor, file.size);
 }
 
 FileSource::~FileSource()
@@ -113,6 +129,7 @@ FileSource::~FileSource()
 
 FileSource::FileSource(FileSource&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1))
+    , size_(other.size_)
     , error_number_(other.error_number_)
 {
 }
@@ -123,6 +140,7 @@ FileSource& FileSource::operator=(FileSource&& other) noexcept
         if (descriptor_ >= 0)
             ::close(descriptor_);
         descriptor_ = std::exchange(other.descriptor_, -1);
+        size_ = other.size_;
         error_number_ = other.error_number_;
     }
     return *this;
@@ -145,5 +163,21 @@ std::size_t FileSource::read(char* destination, std::size_t size)
         }
     }
 }
+
+#ifndef _WIN32
+std::size_t FileSource::read_at(
+    char* destination, std::size_t size, std::uint64_t offset, int& error_number) const
+{
+    for (;;) {
+        const ssize_t count = ::pread(descriptor_, destination, size, static_cast<off_t>(offset));
+        if (count >= 0)
+            return static_cast<std::size_t>(count);
+        if (errno != EINTR) {
+            error_number = errno;
+            return 0;
+        }
+    }
+}
+#endif
 
 } // namespace kavrel

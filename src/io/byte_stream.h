@@ -18,6 +18,36 @@ public:
     virtual bool failed() const { return error_number() != 0; }
     // The errno of the failed read; 0 while none failed, or where a source keeps no errno.
     virtual int error_number() const { return 0; }
+    // Whether read_at works: then parts of the source can be read side by side, from any thread.
+    virtual bool reads_at_offsets() const { return false; }
+    // Up to size bytes from offset on, leaving read()'s position alone; 0 at the end. A failure
+    // also gives 0 and puts its errno into error_number.
+    virtual std::size_t read_at(
+        char* destination, std::size_t size, std::uint64_t offset, int& error_number) const;
+    // The size in bytes when the source was opened, where reads_at_offsets().
+    virtual std::uint64_t size() const { return 0; }
+};
+
+// Reads a source that reads_at_offsets() forward from an offset, on its own position.
+class OffsetSource final : public ByteSource {
+public:
+    OffsetSource(const ByteSource& source, std::uint64_t offset)
+        : source_(source)
+        , offset_(offset)
+    {
+    }
+    std::size_t read(char* destination, std::size_t size) override
+    {
+        const std::size_t count = source_.read_at(destination, size, offset_, error_number_);
+        offset_ += count;
+        return count;
+    }
+    int error_number() const override { return error_number_; }
+
+private:
+    const ByteSource& source_;
+    std::uint64_t offset_;
+    int error_number_ = 0;
 };
 
 // The read error of a source that failed: its own errno, EIO where it keeps none.
@@ -30,6 +60,10 @@ public:
     {
     }
     std::size_t read(char* destination, std::size_t size) override;
+    bool reads_at_offsets() const override { return true; }
+    std::size_t read_at(char* destination, std::size_t size, std::uint64_t offset,
+        int& error_number) const override;
+    std::uint64_t size() const override { return text_.size(); }
 
 private:
     std::string text_;
@@ -60,13 +94,21 @@ public:
     FileSource& operator=(FileSource&& other) noexcept;
     std::size_t read(char* destination, std::size_t size) override;
     int error_number() const override { return error_number_; }
+#ifndef _WIN32
+    bool reads_at_offsets() const override { return true; }
+    std::size_t read_at(char* destination, std::size_t size, std::uint64_t offset,
+        int& error_number) const override;
+#endif
+    std::uint64_t size() const override { return size_; }
 
 private:
-    explicit FileSource(int descriptor)
+    FileSource(int descriptor, std::uint64_t size)
         : descriptor_(descriptor)
+        , size_(size)
     {
     }
     int descriptor_;
+    std::uint64_t size_;
     int error_number_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "csv/file_names.h"
 #include "io/atomic_file.h"
+#include "mt940/prepared_parts.h"
 #include "mt940/pending_entries.h"
 #include "mt940/statement_lines.h"
 
@@ -93,33 +94,6 @@ namespace {
     private:
         std::optional<CalendarDate> first_;
         RowOrder order_ = RowOrder::unknown;
-    };
-
-    // Counts rows per currency, in order of first appearance.
-    class CurrencyCounter {
-    public:
-        explicit CurrencyCounter(std::vector<CurrencyCount>& counts)
-            : counts_(counts)
-        {
-        }
-        void operator()(std::string_view code)
-        {
-            // Most rows repeat the currency of the row before: look there first.
-            if (last_ < counts_.size() && counts_[last_].code == code) {
-                ++counts_[last_].rows;
-                return;
-            }
-            for (last_ = 0; last_ < counts_.size(); ++last_)
-                if (counts_[last_].code == code) {
-                    ++counts_[last_].rows;
-                    return;
-                }
-            counts_.push_back({ std::string(code), 1 });
-        }
-
-    private:
-        std::vector<CurrencyCount>& counts_;
-        std::size_t last_ = 0;
     };
 
     // A record the reader refused (too long, or a header of too many fields), as a problem.
@@ -265,22 +239,6 @@ namespace {
         return scan;
     }
 
-    // One booked row, its MT940 lines already built.
-    struct BookedRow {
-        std::uint64_t offset = 0; // of its record in the input
-        CalendarDate date;
-        std::int32_t time = -1;
-        Cents gross = 0;
-        Cents fee = 0;
-        std::optional<Cents> balance;
-        bool debit = false;
-        // Its :61: and :86: lines, each ended by CR LF, in the text of its date.
-        std::size_t text_start = 0;
-        std::size_t text_length = 0;
-
-        Cents net() const { return gross + fee; }
-    };
-
     // The date text in the day-first form the line builders take.
     void write_day_first(std::string& text, const CalendarDate& date)
     {
@@ -301,18 +259,6 @@ namespace {
         std::string text;
         write_day_first(text, date);
         return text;
-    }
-
-    // YYMMDD.
-    void append_mt940_date(std::string& out, const CalendarDate& date)
-    {
-        const auto two = [&](std::int32_t value) {
-            out += static_cast<char>('0' + value / 10 % 10);
-            out += static_cast<char>('0' + value % 10);
-        };
-        two(date.year % 100);
-        two(date.month);
-        two(date.day);
     }
 
     // Writes the statements of a stream of booked rows, newest or oldest first, in the layout
@@ -831,12 +777,6 @@ namespace {
         return std::find(currency_list.begin(), currency_list.end(), code) != currency_list.end();
     }
 
-    bool written_negative(std::string_view text)
-    {
-        const std::size_t first = text.find_first_not_of(" \t");
-        return first != std::string_view::npos && text[first] == '-';
-    }
-
 } // namespace
 
 Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
@@ -850,26 +790,10 @@ Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSe
 
 namespace {
 
-    // Appends the :61: and :86: lines of a booked row.
-    void append_entry_lines(std::string& text, const BookedRow& booked, const InfoTexts& info,
-        const ConversionSettings& settings)
-    {
-        std::size_t start = text.size();
-        text += ":61:";
-        append_mt940_date(text, booked.date);
-        append_entry_date(text, settings);
-        text += booked.debit ? 'D' : 'C';
-        append_amount(text, booked.gross);
-        text += booked.debit ? settings.sepa_code_debit : settings.sepa_code_credit;
-        finish_line(text, start);
-        start = text.size();
-        append_info_line(text, info, settings);
-        finish_line(text, start);
-    }
-
     // convert_export with the input offsets of rows where it gives lines.
     ConversionOutcome convert_at_offsets(const SourceOpener& open, ByteSink& output,
-        const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice)
+        const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice,
+        std::size_t part_bytes)
     {
         ConversionOutcome outcome;
         auto scan = scan_export(open, settings, choice, false);
@@ -956,84 +880,82 @@ namespace {
             StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text),
                 reversed ? &*reversed : nullptr);
             Booker booker(writer, newest_first, balances, scan->booked_total);
-            CurrencyCounter count_currency(reading.currencies);
-            reading.rows = reading.booked = 0;
-            reading.skipped = {};
-            const auto problem = [&](InputProblem::Kind kind, ExportValue value) {
-                outcome.problem = InputProblem { kind, row.offset, title_of(reader, columns, value),
-                    std::string(row[value]) };
-            };
-            RowClassifier classify(columns, settings.currency_code);
-            for (bool more = any_row; more && !outcome.problem; more = reader.next(row, false)) {
+            RowTally tally;
+            tally.currencies = std::move(reading.currencies);
+            RowPreparer preparer(columns, date_order, mark, settings);
+            BookedRow booked;
+            RowProblem failed;
+            const auto problem
+                = [&](const RowProblem& found, std::uint64_t offset, std::string text) {
+                      outcome.problem = InputProblem { found.kind == RowProblem::Kind::date
+                              ? InputProblem::Kind::date
+                              : InputProblem::Kind::amount,
+                          offset, title_of(reader, columns, found.value), std::move(text) };
+                  };
+            // Books the row read last; false when one of its values does not read.
+            const auto book_row = [&](ExportRowReader& rows_reader) {
                 last_row_date = row[ExportValue::date];
-                if (has(columns, ExportValue::currency))
-                    count_currency(row[ExportValue::currency]);
-                ++reading.rows;
-                switch (classify(row)) {
-                case RowKind::booked:
-                    ++reading.booked;
-                    break;
-                case RowKind::other_currency:
-                    ++reading.skipped.other_currency;
-                    continue;
-                case RowKind::memo:
-                    ++reading.skipped.memo;
-                    continue;
-                case RowKind::cart_item:
-                    ++reading.skipped.cart_item;
-                    continue;
-                }
-                reader.complete(row);
-                BookedRow booked;
-                booked.offset = row.offset;
-                const auto date = parse_date(row[ExportValue::date], date_order);
-                if (!date) {
-                    problem(InputProblem::Kind::date, ExportValue::date);
+                switch (preparer.prepare(rows_reader, row, tally, booker.text(), booked, failed)) {
+                case RowPreparer::Outcome::booked:
+                    booker.add(std::move(booked));
+                    return true;
+                case RowPreparer::Outcome::skipped:
+                    return true;
+                case RowPreparer::Outcome::problem:
                     break;
                 }
-                booked.date = *date;
-                if (has(columns, ExportValue::time))
-                    booked.time = parse_time(row[ExportValue::time]).value_or(-1);
-                const auto gross = parse_amount(row[ExportValue::gross], mark);
-                if (!gross) {
-                    problem(InputProblem::Kind::amount, ExportValue::gross);
-                    break;
-                }
-                booked.gross = *gross;
-                booked.debit = written_negative(row[ExportValue::gross]);
-                if (!row[ExportValue::fee].empty()) {
-                    const auto fee = parse_amount(row[ExportValue::fee], mark);
-                    if (!fee) {
-                        problem(InputProblem::Kind::amount, ExportValue::fee);
+                problem(failed, row.offset, std::string(row[failed.value]));
+                return false;
+            };
+            // Where prepared parts leave rows to a reader, this one goes on.
+            ExportRowReader* rows_reader = &reader;
+            const ByteSource* rows_source = source->get();
+            std::optional<OffsetSource> resumed_source;
+            std::optional<ExportRowReader> resumed;
+            bool more = any_row && book_row(reader);
+            if (more && part_bytes > 0 && (**source).reads_at_offsets()) {
+                more = false;
+                PreparedParts parts(**source, reader.stop_offset(), part_bytes,
+                    PreparedParts::Plan { columns, date_order, mark, &settings });
+                while (const PreparedPart* part = parts.next()) {
+                    tally.add(part->tally);
+                    for (BookedRow prepared : part->rows) {
+                        std::string& text = booker.text();
+                        const std::size_t start = text.size();
+                        text.append(part->text, prepared.text_start, prepared.text_length);
+                        prepared.text_start = start;
+                        booker.add(std::move(prepared));
+                    }
+                    if (part->tally.rows > 0)
+                        last_row_date = part->last_date;
+                    if (part->problem) {
+                        problem(*part->problem, part->problem_offset, part->problem_text);
                         break;
                     }
-                    booked.fee = *fee;
-                }
-                if (balances && !row[ExportValue::balance].empty()) {
-                    booked.balance = parse_amount(row[ExportValue::balance], mark);
-                    if (!booked.balance) {
-                        problem(InputProblem::Kind::amount, ExportValue::balance);
+                    if (part->resume_at) {
+                        rows_source = &resumed_source.emplace(**source, *part->resume_at);
+                        rows_reader = &resumed.emplace(*resumed_source, columns, *part->resume_at);
+                        more = true;
                         break;
                     }
+                    if (part->last)
+                        break;
                 }
-                ++outcome.result.records_taken;
-                std::string& text = booker.text();
-                booked.text_start = text.size();
-                append_entry_lines(text, booked,
-                    InfoTexts { row[ExportValue::reference], row[ExportValue::type],
-                        row[ExportValue::name], row[ExportValue::address],
-                        row[ExportValue::invoice] },
-                    settings);
-                booked.text_length = text.size() - booked.text_start;
-                booker.add(std::move(booked));
             }
+            while (more && (more = rows_reader->next(row, false)))
+                more = book_row(*rows_reader);
+            reading.rows = tally.rows;
+            reading.booked = tally.booked;
+            reading.skipped = tally.skipped;
+            reading.currencies = std::move(tally.currencies);
+            outcome.result.records_taken = tally.taken;
             if (outcome.problem)
                 return outcome;
-            if (reader.failed()) {
-                outcome.error = read_error(**source);
+            if (rows_reader->failed()) {
+                outcome.error = read_error(*rows_source);
                 return outcome;
             }
-            if ((outcome.problem = refused_record(reader)))
+            if ((outcome.problem = refused_record(*rows_reader)))
                 return outcome;
             booker.finish();
             writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
@@ -1059,9 +981,11 @@ namespace {
 } // namespace
 
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
-    const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice)
+    const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice,
+    std::size_t part_bytes)
 {
-    ConversionOutcome outcome = convert_at_offsets(open, output, settings, texts, choice);
+    ConversionOutcome outcome
+        = convert_at_offsets(open, output, settings, texts, choice, part_bytes);
     // Line numbers cost a count of line ends, spent only when something is reported.
     std::vector<std::uint64_t> offsets = outcome.balance.first_lines;
     if (outcome.problem)

@@ -7,6 +7,7 @@
 #include "io/byte_stream.h"
 #include "io/result.h"
 #include "lang/messages.h"
+#include "mt940/booked_rows.h"
 #include "mt940/conversion.h"
 #include "settings/conversion_settings.h"
 
@@ -35,17 +36,6 @@ struct ColumnChoice {
     // With recognition: these of the ten settings' columns (in the settings' order) override
     // what was recognised.
     std::array<bool, 10> given {};
-};
-
-struct CurrencyCount {
-    std::string code;
-    std::uint64_t rows = 0;
-};
-
-struct SkippedRows {
-    std::uint64_t other_currency = 0;
-    std::uint64_t memo = 0;
-    std::uint64_t cart_item = 0;
 };
 
 // What was found out about an export before converting it.
@@ -97,12 +87,17 @@ struct ConversionOutcome {
 Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
     const ColumnChoice& choice, bool whole_file);
 
+// Rows of a source that reads at offsets are prepared in parts of this size side by side.
+inline constexpr std::size_t default_part_bytes = std::size_t(1) << 20;
+
 // The whole Convert command without its front end: recognition, pre-test of the first data row,
 // conversion of settings.currency_code into MT940 lines in the order of settings.date_order,
 // and the balance check. The output is written only when the pre-test passed and every value
-// read; it is replaced atomically.
+// read; it is replaced atomically. part_bytes 0 reads every row in turn on this thread; the
+// output is the same either way.
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
-    const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice);
+    const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice,
+    std::size_t part_bytes = default_part_bytes);
 
 // The layout check's refused record (too long, or a header of too many fields) as a problem
 // with its line; nullopt when the rows are whole.
