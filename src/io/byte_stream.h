@@ -28,16 +28,22 @@ public:
     virtual std::uint64_t size() const { return 0; }
 };
 
-// Reads a source that reads_at_offsets() forward from an offset, on its own position.
+// Reads a source that reads_at_offsets() forward from an offset, on its own position. A read
+// that would pass pause stops short there, so that a reader that needs nothing beyond it reads
+// nothing beyond it; the next read goes on.
 class OffsetSource final : public ByteSource {
 public:
-    OffsetSource(const ByteSource& source, std::uint64_t offset)
+    OffsetSource(
+        const ByteSource& source, std::uint64_t offset, std::uint64_t pause = ~std::uint64_t(0))
         : source_(source)
         , offset_(offset)
+        , pause_(pause)
     {
     }
     std::size_t read(char* destination, std::size_t size) override
     {
+        if (offset_ < pause_ && pause_ - offset_ < size)
+            size = static_cast<std::size_t>(pause_ - offset_);
         const std::size_t count = source_.read_at(destination, size, offset_, error_number_);
         offset_ += count;
         return count;
@@ -47,6 +53,7 @@ public:
 private:
     const ByteSource& source_;
     std::uint64_t offset_;
+    std::uint64_t pause_;
     int error_number_ = 0;
 };
 
@@ -140,6 +147,12 @@ public:
 
     void append(std::string_view bytes)
     {
+        if (bytes.size() >= capacity) {
+            // A large piece goes out as it is, without a copy into the buffer.
+            flush();
+            sink_.write(bytes);
+            return;
+        }
         buffer_.append(bytes);
         if (buffer_.size() >= capacity)
             flush();

@@ -2,8 +2,8 @@
 
 #include "csv/file_names.h"
 #include "io/atomic_file.h"
-#include "mt940/prepared_parts.h"
 #include "mt940/pending_entries.h"
+#include "mt940/prepared_parts.h"
 #include "mt940/statement_lines.h"
 
 #include <algorithm>
@@ -304,7 +304,10 @@ namespace {
                 type_code_ = code;
             if (!newest_first_ || newest_date_.empty()) {
                 const bool first_row = newest_date_.empty();
-                write_day_first(newest_date_, row.date);
+                // Oldest first, most rows share the date of the row before.
+                if (first_row || row.date != newest_)
+                    write_day_first(newest_date_, row.date);
+                newest_ = row.date;
                 closing_ = after;
                 // Newest first, the closing line is known from the first row: it leads the
                 // reversed statement.
@@ -322,6 +325,8 @@ namespace {
             }
             pending_.buffer() += lines;
             pending_.settle();
+            if (reversed_)
+                entry_sizes_.push_back(lines.size());
         }
 
         // Writes the last statement; the opening date of the oldest statement is the file's edge.
@@ -412,22 +417,24 @@ namespace {
         void add_entries()
         {
             std::string& piece = reversed_->piece_buffer();
-            int line_ends = 0;
+            std::size_t entry = 0;
+            std::size_t left = entry_sizes_.empty() ? 0 : entry_sizes_.front();
             pending_.take_all([&](std::string_view bytes) {
                 while (!bytes.empty()) {
-                    const void* found = std::memchr(bytes.data(), '\n', bytes.size());
-                    const std::size_t taken = found
-                        ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
-                            + 1
-                        : bytes.size();
+                    // Past the sizes, which never happens, the rest stays in one piece.
+                    const std::size_t taken
+                        = entry < entry_sizes_.size() ? std::min(left, bytes.size()) : bytes.size();
                     piece.append(bytes.data(), taken);
                     bytes.remove_prefix(taken);
-                    if (found && ++line_ends == 2) {
+                    left -= std::min(left, taken);
+                    if (left == 0 && entry < entry_sizes_.size()) {
                         reversed_->end_piece();
-                        line_ends = 0;
+                        if (++entry < entry_sizes_.size())
+                            left = entry_sizes_[entry];
                     }
                 }
             });
+            entry_sizes_.clear();
         }
 
         BufferedWriter& out_;
@@ -440,10 +447,12 @@ namespace {
         Cents net_total_ = 0;
         Cents closing_ = 0;
         std::string newest_date_;
+        CalendarDate newest_; // what newest_date_ says, once it says anything
         std::string previous_newest_;
         std::string_view type_code_;
         ReversedOutput* reversed_;
         PendingEntries pending_;
+        std::vector<std::size_t> entry_sizes_; // of the waiting entries, when reversed
         std::string line_;
         std::uint64_t statements_ = 0;
     };

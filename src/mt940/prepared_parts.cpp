@@ -111,7 +111,7 @@ std::unique_ptr<PreparedPart> PreparedParts::prepare(std::size_t part, Tools& to
     const std::uint64_t limit
         = end != no_boundary ? end : start_ + std::uint64_t(part + 1) * part_bytes_;
     prepared->text.reserve(part_bytes_);
-    OffsetSource input(source_, begin);
+    OffsetSource input(source_, begin, limit);
     if (tools.reader)
         tools.reader->restart(input, begin);
     else
@@ -121,7 +121,16 @@ std::unique_ptr<PreparedPart> PreparedParts::prepare(std::size_t part, Tools& to
     RowPreparer& preparer = tools.preparer;
     BookedRow booked;
     RowProblem problem;
-    while (reader.next(row, false)) {
+    for (;;) {
+        // Checked before reading on, so that a part ending at its limit reads nothing beyond.
+        if (!final && reader.stop_offset() >= limit) {
+            if (reader.stop_offset() != end)
+                prepared->resume_at = reader.stop_offset();
+            return prepared;
+        }
+        if (!reader.next(row, false))
+            break;
+        // Empty records skipped, the row may lie beyond the limit.
         if (!final && row.offset >= limit) {
             if (row.offset != end)
                 prepared->resume_at = row.offset;
