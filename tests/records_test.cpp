@@ -1,4 +1,5 @@
 #include "byte_sources.h"
+#include "csv/export_rows.h"
 #include "csv/records.h"
 #include "export_rows.h"
 #include "io/read_line.h"
@@ -350,55 +351,135 @@ std::string field_record(std::mt19937& random)
     return record + (random() % 2 ? "\r\n" : "\n") + "\"next\",record";
 }
 
+using BlockFinder
+    = std::size_t (*)(const char*, std::size_t, bool, detail::RecordFields&, std::size_t);
+
+// The block finders this processor runs: the baseline always, AVX2 where it has AVX2.
+std::vector<std::pair<std::string, BlockFinder>> block_finders()
+{
+    std::vector<std::pair<std::string, BlockFinder>> finders {
+        { "baseline", &detail::find_regular_fields_baseline },
+    };
+#if defined(KAVREL_AVX2_FIELDS)
+    if (detail::avx2_fields_supported())
+        finders.emplace_back("avx2", &detail::find_regular_fields_avx2);
+#endif
+    return finders;
+}
+
 } // namespace
 
 TEST(csv_reader, block_parser_agrees_with_the_exact_parser)
 {
-    // Random records over the characters that matter, long enough to cross 64-byte blocks, and
-    // records of well-formed fields.
-    std::mt19937 random(20261215);
-    const std::string alphabet = "\"\",,\r\naab";
-    std::size_t regular = 0;
-    std::size_t plain = 0;
-    for (int round = 0; round < 30000; ++round) {
-        std::string text;
-        if (round % 3 == 2) {
-            text = field_record(random);
-        } else {
-            text.assign(random() % 200, ' ');
-            for (char& c : text)
-                c = alphabet[random() % alphabet.size()];
-            if (round % 3 == 0) // mostly well-formed quoting
-                text = "\"" + std::string(random() % 90, 'x') + "\",\"a\"\"b\"," + text;
-        }
-        for (const bool at_end : { false, true }) {
-            detail::RecordFields fast;
-            detail::RecordFields exact;
-            const std::size_t fast_taken
-                = detail::find_regular_fields(text.data(), text.size(), at_end, fast);
-            const std::size_t exact_taken
-                = detail::find_fields(text.data(), text.size(), at_end, exact);
-            if (fast_taken == detail::irregular)
-                continue;
-            ++regular;
-            ASSERT_EQ(fast_taken, exact_taken)
-                << ::testing::PrintToString(text) << " at_end " << at_end;
-            if (exact_taken == detail::incomplete)
-                continue;
-            plain += fast.plain_quotes ? 1 : 0;
-            ASSERT_EQ(fast.length, exact.length) << ::testing::PrintToString(text);
-            ASSERT_EQ(fast.count, exact.count) << ::testing::PrintToString(text);
-            for (std::size_t k = 1; k <= exact.count; ++k) {
-                ASSERT_EQ(fast.field(k).raw, exact.field(k).raw)
-                    << ::testing::PrintToString(text) << " field " << k;
-                ASSERT_EQ(fast_text(fast.field(k)), exact_text(exact.field(k)))
-                    << ::testing::PrintToString(text) << " field " << k;
+    for (const auto& [name, finder] : block_finders()) {
+        // Random records over the characters that matter, long enough to cross 64-byte blocks,
+        // records of well-formed fields, and runs of commas that fill whole blocks with fields.
+        std::mt19937 random(20261215);
+        const std::string alphabet = "\"\",,\r\naab";
+        std::size_t regular = 0;
+        std::size_t plain = 0;
+        std::size_t limited = 0;
+        // One field list for all rounds, as the reader keeps one: nothing may leak from the
+        // record before.
+        detail::RecordFields fast;
+        for (int round = 0; round < 30000; ++round) {
+            std::string text;
+            if (round % 3 == 2) {
+                text = field_record(random);
+            } else {
+                text.assign(random() % 200, ' ');
+                for (char& c : text)
+                    c = alphabet[random() % alphabet.size()];
+                if (round % 3 == 0) // mostly well-formed quoting
+                    text = "\"" + std::string(random() % 90, 'x') + "\",\"a\"\"b\"," + text;
+                if (round % 10 == 1)
+                    text = std::string(random() % 300, ',') + text;
+            }
+            // Every other record keeps only its first few fields.
+            const std::size_t keep = round % 2 ? detail::all_fields : random() % 6;
+            for (const bool at_end : { false, true }) {
+                detail::RecordFields exact;
+                const std::size_t fast_taken = finder(text.data(), text.size(), at_end, fast, keep);
+                const std::size_t exact_taken
+                    = detail::find_fields(text.data(), text.size(), at_end, exact);
+                if (fast_taken == detail::irregular)
+                    continue;
+                ++regular;
+                const std::string where = name + " " + ::testing::PrintToString(text) + " at_end "
+                    + (at_end ? "1" : "0");
+                ASSERT_EQ(fast_taken, exact_taken) << where;
+                if (exact_taken == detail::incomplete)
+                    continue;
+                plain += fast.plain_quotes ? 1 : 0;
+                limited += exact.count > keep ? 1 : 0;
+                ASSERT_EQ(fast.length, exact.length) << where;
+                ASSERT_EQ(fast.count, exact.count) << where;
+                const std::size_t kept = std::min(exact.count, keep);
+                ASSERT_GE(fast.kept, kept) << where;
+                for (std::size_t k = 1; k <= kept; ++k) {
+                    ASSERT_EQ(fast.field(k).raw, exact.field(k).raw) << where << " field " << k;
+                    ASSERT_EQ(fast_text(fast.field(k)), exact_text(exact.field(k)))
+                        << where << " field " << k;
+                }
             }
         }
+        // The comparison really ran on many records, many of them read without decoding, and
+        // many with fields beyond those kept.
+        EXPECT_GT(regular, 5000u) << name;
+        EXPECT_GT(plain, 3000u) << name;
+        EXPECT_GT(limited, 2000u) << name;
     }
-    // The comparison really ran on many records, many of them read without decoding.
-    EXPECT_GT(regular, 5000u);
-    EXPECT_GT(plain, 3000u);
+}
+
+TEST(csv_reader, a_reader_keeping_few_fields_still_counts_them_all)
+{
+    // Fields after the kept ones hold quoted separators, run into later blocks, or make the
+    // record irregular (a quote inside an unquoted field, parsed exactly).
+    const std::string long_text(100, 'x');
+    const std::string records[] = {
+        "a,b,c,d,e",
+        "\"a\",\"b,\r\n\",\"" + long_text + "\",d," + long_text,
+        "a,b," + std::string(150, ',') + "\"x\"",
+        "a,b,c\"d,e,f",
+        "a",
+        "",
+    };
+    std::string input;
+    for (const std::string& record : records)
+        input += record + "\r\n";
+    for (const std::size_t piece : { std::size_t(7), std::size_t(1) << 20 }) {
+        TrickleSource source(input, piece);
+        RecordReader reader(source);
+        reader.keep_fields(2);
+        std::string text;
+        for (const std::string& record : records) {
+            const detail::RecordFields* fields = reader.next_fields();
+            ASSERT_NE(fields, nullptr) << record;
+            const std::vector<std::string> expected = split_fields(record);
+            EXPECT_EQ(fields->record(), record);
+            EXPECT_EQ(fields->count, expected.size()) << record;
+            for (std::size_t k = 1; k <= std::min<std::size_t>(2, fields->count); ++k) {
+                const detail::RawField field = fields->field(k);
+                if (field.plain)
+                    text.assign(field.plain_text);
+                else
+                    detail::decode_field(field.raw, text);
+                EXPECT_EQ(text, expected[k - 1]) << record << " field " << k;
+            }
+        }
+        EXPECT_EQ(reader.next_fields(), nullptr);
+    }
+
+    // The row reader keeps fields up to its last column and gives the record's whole width.
+    ExportColumns columns {};
+    columns[index_of(ExportValue::date)] = 2;
+    StringSource source("Title,Date\nx,31-03-2023" + std::string(200, ',') + "\n");
+    ExportRowReader rows(source, columns);
+    ExportRow row;
+    ASSERT_TRUE(rows.next(row));
+    EXPECT_EQ(row[ExportValue::date], "31-03-2023");
+    EXPECT_EQ(row.field_count, 202u);
+    EXPECT_FALSE(rows.next(row));
 }
 
 TEST(csv_reader, the_last_field_of_a_record_is_read_whole)

@@ -63,6 +63,7 @@ void ExportRowReader::use_columns(const ExportColumns& columns)
 {
     columns_ = columns;
     part_sizes_ = {};
+    std::size_t last_column = 0;
     for (std::size_t i = 0; i < export_value_count; ++i) {
         const auto value = static_cast<ExportValue>(i);
         // Nothing books by status or transaction ID: they are recognised, never read.
@@ -70,7 +71,11 @@ void ExportRowReader::use_columns(const ExportColumns& columns)
             continue;
         const std::size_t part = first_part(value) ? 0 : 1;
         part_values_[part][part_sizes_[part]++] = static_cast<std::uint8_t>(i);
+        if (columns[i] > 0)
+            last_column = std::max(last_column, static_cast<std::size_t>(columns[i]));
     }
+    // Exports run on for many columns after the last one read.
+    reader_.keep_fields(last_column);
 }
 
 bool ExportRowReader::next(ExportRow& row, bool all)

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(KAVREL_AVX2_FIELDS)
+#include <immintrin.h>
+#endif
+
 namespace kavrel {
 
 namespace {
@@ -19,6 +23,81 @@ namespace {
     // large_read, so the buffer never needs more.
     constexpr std::size_t max_capacity = 2 * std::max(record_window, large_read);
 }
+
+namespace detail {
+
+#if defined(KAVREL_AVX2_FIELDS)
+
+    namespace {
+
+        struct Avx2Classifier {
+            [[gnu::target("avx2")]] static BlockMasks classify(const char* p)
+            {
+                const __m256i quote = _mm256_set1_epi8('"');
+                const __m256i comma = _mm256_set1_epi8(',');
+                const __m256i cr = _mm256_set1_epi8('\r');
+                const __m256i lf = _mm256_set1_epi8('\n');
+                BlockMasks masks;
+                for (int part = 0; part < 2; ++part) {
+                    const __m256i bytes
+                        = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+                    const auto quotes = static_cast<std::uint32_t>(
+                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)));
+                    const auto commas = static_cast<std::uint32_t>(
+                        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, comma)));
+                    const auto line_ends
+                        = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+                            _mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf))));
+                    masks.quote |= std::uint64_t(quotes) << (32 * part);
+                    masks.comma |= std::uint64_t(commas) << (32 * part);
+                    masks.line_end |= std::uint64_t(line_ends) << (32 * part);
+                }
+                return masks;
+            }
+            // A carry-less multiply by all ones gives the running parity in one instruction.
+            [[gnu::target("pclmul")]] static std::uint64_t prefix_xor(std::uint64_t bits)
+            {
+                const __m128i product = _mm_clmulepi64_si128(
+                    _mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+                return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+            }
+            static std::size_t add_all(std::size_t* to, std::size_t block, std::uint64_t bits)
+            {
+                return RecordFields::add_all_unrolled(to, block, bits);
+            }
+        };
+
+    } // namespace
+
+    bool avx2_fields_supported()
+    {
+        static const bool supported = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+                && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
+        }();
+        return supported;
+    }
+
+    [[gnu::target("avx2,bmi,popcnt,pclmul"), gnu::flatten]] std::size_t find_regular_fields_avx2(
+        const char* data, std::size_t size, bool at_end, RecordFields& fields, std::size_t keep)
+    {
+        return scan_regular_fields<Avx2Classifier>(data, size, at_end, fields, keep);
+    }
+
+#endif
+
+    std::size_t find_regular_fields(
+        const char* data, std::size_t size, bool at_end, RecordFields& fields, std::size_t keep)
+    {
+#if defined(KAVREL_AVX2_FIELDS)
+        if (avx2_fields_supported())
+            return find_regular_fields_avx2(data, size, at_end, fields, keep);
+#endif
+        return find_regular_fields_baseline(data, size, at_end, fields, keep);
+    }
+
+} // namespace detail
 
 void CsvRecord::clear()
 {
@@ -115,7 +194,7 @@ const detail::RecordFields* RecordReader::next_fields()
         const std::size_t available = size_ - position_;
         const std::size_t window = std::min(available, record_window);
         const bool at_end = exhausted_ && window == available;
-        std::size_t taken = detail::find_regular_fields(start, window, at_end, fields_);
+        std::size_t taken = detail::find_regular_fields(start, window, at_end, fields_, keep_);
         if (taken == detail::irregular)
             taken = detail::find_fields(start, window, at_end, fields_);
         if (taken == detail::incomplete) {

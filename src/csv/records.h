@@ -65,6 +65,10 @@ public:
     std::optional<std::string_view> next_raw();
     // The next record's fields, valid until the next call; nullptr once the reader stops.
     const detail::RecordFields* next_fields();
+    // From the next record on, next_fields keeps the ends of the first count fields only (of
+    // all of them for detail::all_fields), and counts the others: cheaper where a caller reads
+    // only the first few columns.
+    void keep_fields(std::size_t count) { keep_ = count; }
     bool failed() const { return source_->failed(); }
     // Why the reader stopped; ReadStop::none while it hands out records.
     ReadStop stop() const { return stop_; }
@@ -86,6 +90,7 @@ private:
     bool exhausted_ = false;
     bool first_record_ = true;
     ReadStop stop_ = ReadStop::none;
+    std::size_t keep_ = detail::all_fields;
     detail::RecordFields fields_;
 };
 

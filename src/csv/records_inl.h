@@ -6,6 +6,7 @@
 // runs to the next comma or line end, quotes in it being ordinary characters.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -239,6 +240,9 @@ struct RecordFields {
     std::size_t length = 0; // the record without its line end
     std::vector<std::size_t> ends;
     std::size_t count = 0;
+    // The fields whose ends are in ends: all count of them unless the finder was told to keep
+    // fewer (it may keep some more than told).
+    std::size_t kept = 0;
     // Every quote of the record opens a field or closes it right before its separator: a field
     // is its bytes, or they without their first and last byte when it starts with a quote.
     bool plain_quotes = false;
@@ -247,27 +251,43 @@ struct RecordFields {
     {
         data = record_data;
         count = 0;
+        kept = 0;
         plain_quotes = false;
     }
     // Room for at least another 64 fields, so that add needs no check, but never much more than
     // a record of size bytes can have (size + 1 fields): a record of commas takes no spare room.
     void reserve_block(std::size_t size)
     {
-        if (count + 64 > ends.size())
-            ends.resize(std::min(2 * count + 128, size + 65));
+        if (kept + 64 > ends.size())
+            ends.resize(std::min(2 * kept + 128, size + 65));
     }
-    void add(std::size_t end) { ends[count++] = end; }
-    // add() for each set bit i of bits (at most 64), the end block + i.
-    void add_all(std::size_t block, std::uint64_t bits)
+    void add(std::size_t end) { ends[kept++] = end; }
+    // Writes the end block + i for each set bit i of bits (at most 64) from to on; gives how
+    // many it wrote.
+    static std::size_t add_all(std::size_t* to, std::size_t block, std::uint64_t bits)
     {
-        // Local copies: stores into ends could otherwise change count, as far as the compiler
-        // knows, and each would reload it.
-        std::size_t* to = ends.data() + count;
+        std::size_t* const from = to;
         for (; bits; bits &= bits - 1)
             *to++ = block + static_cast<std::size_t>(__builtin_ctzll(bits));
-        count = static_cast<std::size_t>(to - ends.data());
+        return static_cast<std::size_t>(to - from);
     }
-    // Field k, 1 <= k <= count.
+    // add_all for processors that count bits in one instruction (POPCNT, TZCNT). Writes eight
+    // ends at a time, some of them beyond the set bits, into the room reserve_block made: a loop
+    // that stops at the last bit costs a mispredicted branch in nearly every block.
+    static std::size_t add_all_unrolled(std::size_t* to, std::size_t block, std::uint64_t bits)
+    {
+        const auto added = static_cast<std::size_t>(std::popcount(bits));
+        for (std::size_t i = 0; i < 8; ++i) {
+            to[i] = block + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+        for (std::size_t i = 8; bits; ++i) {
+            to[i] = block + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+        return added;
+    }
+    // Field k, 1 <= k <= kept.
     RawField field(std::size_t k) const
     {
         const std::size_t start = k == 1 ? 0 : ends[k - 2] + 1;
@@ -281,7 +301,7 @@ struct RecordFields {
     std::string_view record() const { return std::string_view(data, length); }
 };
 
-// Finds the fields of one record with parse_record.
+// Finds the fields of one record with parse_record, keeping all of them.
 inline std::size_t find_fields(
     const char* data, std::size_t size, bool at_end, RecordFields& fields)
 {
@@ -291,17 +311,28 @@ inline std::size_t find_fields(
               fields.reserve_block(size);
               fields.add(static_cast<std::size_t>(field.raw.data() + field.raw.size() - data));
           });
+    fields.count = fields.kept;
     return taken;
 }
 
+inline constexpr std::size_t all_fields = static_cast<std::size_t>(-1);
+
 // find_fields for records whose quotes open only at the start of a field (or right after a
 // closing quote, as the second of a doubled quote), where both readings agree. Works on 64
-// bytes at a time. Gives `irregular` when a quote opens anywhere else; find_fields then parses
-// the record exactly.
-inline std::size_t find_regular_fields(
-    const char* data, std::size_t size, bool at_end, RecordFields& fields)
+// bytes at a time with the operations of Classifier. Keeps at least the first keep fields
+// (all when keep is all_fields) and counts the others. Gives `irregular` when a quote opens
+// anywhere else; find_fields then parses the record exactly.
+template <class Classifier>
+inline std::size_t scan_regular_fields(
+    const char* data, std::size_t size, bool at_end, RecordFields& fields, std::size_t keep)
 {
     fields.clear(data);
+    // Local copies of the field list: stores into ends could otherwise change its members, as
+    // far as the compiler knows, and each block would reload them.
+    std::size_t* ends = fields.ends.data();
+    std::size_t room = fields.ends.size();
+    std::size_t kept = 0;
+    std::size_t passed = 0; // fields after the kept ones, counted only
     bool inside = false; // inside quotes where the block starts
     bool after_separator = true; // the byte before the block is a separator, or the record starts
     bool after_closer = false; // the byte before the block is a closing quote
@@ -318,11 +349,17 @@ inline std::size_t find_regular_fields(
             std::memcpy(last_block, bytes, length);
             bytes = last_block;
         }
-        const BlockMasks masks = classify(bytes);
-        fields.reserve_block(size);
+        const BlockMasks masks = Classifier::classify(bytes);
+        if (kept + 64 > room) {
+            fields.kept = kept;
+            fields.reserve_block(size);
+            ends = fields.ends.data();
+            room = fields.ends.size();
+        }
         const std::uint64_t valid
             = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
-        const std::uint64_t in_quotes = prefix_xor(masks.quote) ^ (inside ? ~std::uint64_t(0) : 0);
+        const std::uint64_t in_quotes
+            = Classifier::prefix_xor(masks.quote) ^ (inside ? ~std::uint64_t(0) : 0);
         const std::uint64_t openers = masks.quote & in_quotes;
         const std::uint64_t closers = masks.quote & ~in_quotes;
         const std::uint64_t commas = masks.comma & ~in_quotes & valid;
@@ -343,9 +380,17 @@ inline std::size_t find_regular_fields(
             const std::uint64_t before = (std::uint64_t(1) << bit) - 1;
             if (odd & (before | (std::uint64_t(1) << bit)))
                 return irregular;
-            fields.add_all(block, commas & before);
+            if (kept < keep)
+                kept += Classifier::add_all(ends + kept, block, commas & before);
+            else
+                passed += static_cast<std::size_t>(std::popcount(commas & before));
             const std::size_t at = block + bit;
-            fields.add(at);
+            if (passed == 0)
+                ends[kept++] = at;
+            else
+                ++passed;
+            fields.kept = kept;
+            fields.count = kept + passed;
             fields.length = at;
             fields.plain_quotes = !inner_quote && !(inner_quotes & before);
             if (data[at] == '\r') {
@@ -358,7 +403,10 @@ inline std::size_t find_regular_fields(
         }
         if (odd & valid)
             return irregular;
-        fields.add_all(block, commas);
+        if (kept < keep)
+            kept += Classifier::add_all(ends + kept, block, commas);
+        else
+            passed += static_cast<std::size_t>(std::popcount(commas));
         inside = in_quotes >> 63;
         after_separator = separators >> 63;
         after_closer = closers >> 63;
@@ -367,11 +415,46 @@ inline std::size_t find_regular_fields(
     }
     if (!at_end)
         return incomplete;
+    fields.kept = kept;
     fields.reserve_block(size);
-    fields.add(size);
+    if (passed == 0)
+        fields.add(size);
+    else
+        ++passed;
+    fields.count = fields.kept + passed;
     fields.length = size;
     return size;
 }
+
+// The classification every build has: SSE2 where there is SSE2, else byte by byte.
+struct BaselineClassifier {
+    static BlockMasks classify(const char* p) { return detail::classify(p); }
+    static std::uint64_t prefix_xor(std::uint64_t bits) { return detail::prefix_xor(bits); }
+    static std::size_t add_all(std::size_t* to, std::size_t block, std::uint64_t bits)
+    {
+        return RecordFields::add_all(to, block, bits);
+    }
+};
+
+// scan_regular_fields with the baseline classification.
+inline std::size_t find_regular_fields_baseline(const char* data, std::size_t size, bool at_end,
+    RecordFields& fields, std::size_t keep = all_fields)
+{
+    return scan_regular_fields<BaselineClassifier>(data, size, at_end, fields, keep);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KAVREL_AVX2_FIELDS 1
+// This processor has what find_regular_fields_avx2 needs; asked once.
+bool avx2_fields_supported();
+// scan_regular_fields with AVX2, BMI, POPCNT and PCLMUL; only where avx2_fields_supported().
+std::size_t find_regular_fields_avx2(const char* data, std::size_t size, bool at_end,
+    RecordFields& fields, std::size_t keep = all_fields);
+#endif
+
+// scan_regular_fields with the fastest classification this processor has.
+std::size_t find_regular_fields(const char* data, std::size_t size, bool at_end,
+    RecordFields& fields, std::size_t keep = all_fields);
 
 } // namespace kavrel::detail
 
