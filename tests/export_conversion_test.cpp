@@ -206,8 +206,16 @@ TEST(export_conversion, the_other_order_of_a_long_export_is_its_own_order_revers
         EXPECT_GT(own[0].size(), std::size_t(9) << 20); // March alone beyond 8 MiB
         EXPECT_EQ(other[0], own[0]) << "period " << period;
         EXPECT_EQ(other[1], own[1]) << "period " << period;
-        // The rewrite of a statement file into the other order agrees.
+        // Into a file, the reversed blocks go from the temporary file to the output directly.
         const kavrel::testing::TempDir folder;
+        ConversionSettings ascending = settings_for("EUR", 0);
+        ascending.statement_period = period;
+        const std::string into_file = folder.file("ascending.txt");
+        EXPECT_TRUE(convert_export_file(folder.write("newest-first.csv", newest_first), into_file,
+            ascending, kavrel::testing::english(), ColumnChoice {})
+                        .written);
+        EXPECT_EQ(kavrel::testing::read_file(into_file), own[0]) << "period " << period;
+        // The rewrite of a statement file into the other order agrees.
         StringSink rewritten;
         ASSERT_TRUE(Ascending(folder.write("descending.txt", own[1]), rewritten));
         EXPECT_EQ(rewritten.text, own[0]) << "period " << period;

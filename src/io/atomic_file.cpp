@@ -525,6 +525,34 @@ void AtomicFile::write(std::string_view bytes)
     }
 }
 
+bool AtomicFile::append_from_file([[maybe_unused]] int descriptor,
+    [[maybe_unused]] std::uint64_t offset, [[maybe_unused]] std::uint64_t size)
+{
+#ifdef __linux__
+    auto from = static_cast<loff_t>(offset);
+    bool appended = false;
+    while (size > 0 && error_number_ == 0) {
+        const ssize_t count = copy_file_range(descriptor, &from, descriptor_, nullptr, size, 0);
+        if (count > 0) {
+            size -= static_cast<std::uint64_t>(count);
+            appended = true;
+        } else if (count == 0) {
+            error_number_ = EIO; // the file ends before what it was said to hold
+        } else if (errno != EINTR) {
+            // Files on different kinds of file systems, or a target that is no regular file.
+            if (!appended
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                    || errno == EBADF))
+                return false;
+            error_number_ = errno;
+        }
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
 Status AtomicFile::commit()
 {
     const bool written_through = temporary_.empty();

@@ -28,6 +28,7 @@ public:
     AtomicFile& operator=(AtomicFile&& other) noexcept;
 
     void write(std::string_view bytes) override;
+    bool append_from_file(int descriptor, std::uint64_t offset, std::uint64_t size) override;
     bool failed() const override { return error_number_ != 0; }
     // Path of the temporary file, readable while the file is not yet committed; empty when the
     // target is written through.

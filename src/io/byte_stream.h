@@ -126,6 +126,9 @@ public:
     virtual ~ByteSink() = default;
     virtual void write(std::string_view bytes) = 0;
     virtual bool failed() const { return false; }
+    // Appends size bytes of the open file descriptor from offset on, as write() would, without
+    // passing them through memory; false where the sink cannot, and the caller writes them.
+    virtual bool append_from_file(int, std::uint64_t, std::uint64_t) { return false; }
 };
 
 class StringSink final : public ByteSink {

@@ -83,6 +83,7 @@ private:
     std::string reversed_;
     std::FILE* spill_ = nullptr;
     std::vector<std::uint64_t> spilled_blocks_; // sizes, in the order written
+    std::uint64_t spilled_size_ = 0; // their sum
     int error_number_ = 0;
 };
 
