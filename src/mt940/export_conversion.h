@@ -88,7 +88,7 @@ Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSe
     const ColumnChoice& choice, bool whole_file);
 
 // Rows of a source that reads at offsets are prepared in parts of this size side by side.
-inline constexpr std::size_t default_part_bytes = std::size_t(1) << 20;
+inline constexpr std::size_t default_part_bytes = std::size_t(512) << 10;
 
 // The whole Convert command without its front end: recognition, pre-test of the first data row,
 // conversion of settings.currency_code into MT940 lines in the order of settings.date_order,

@@ -8,7 +8,7 @@ namespace kavrel {
 namespace {
 
     // Parts prepared ahead of the one handed out; each holds about its input's size.
-    constexpr std::size_t parts_ahead = 6;
+    constexpr std::size_t parts_ahead = 8;
     // How far a part's start is looked for past its nominal offset: a record's longest line.
     constexpr std::size_t boundary_search = max_record_bytes + 2;
 
