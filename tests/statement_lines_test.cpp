@@ -143,13 +143,28 @@ TEST(statement_lines, line_breaks_in_text_become_blanks)
 
 TEST(statement_lines, finish_line_changes_only_the_line_it_ends)
 {
-    // Earlier lines of the buffer keep their line ends, in a whole block and in the bytes after.
-    for (const std::size_t earlier : { std::size_t(0), std::size_t(3), std::size_t(30) }) {
-        const std::string before = std::string(earlier, 'e') + "\r\n";
-        std::string out = before + "name\nstreet\rtown";
-        finish_line(out, before.size());
-        EXPECT_EQ(out, before + "name street town\r\n") << earlier;
-    }
+    // Earlier lines of the buffer keep their line ends, in a whole block and in the bytes after,
+    // however far back the last 16 bytes reach; breaks at both ends of a block are found.
+    std::string long_line(40, 'x');
+    for (const std::size_t at : { 0, 15, 16, 31, 39 })
+        long_line[at] = at % 2 ? '\r' : '\n';
+    const std::pair<std::string, std::string> lines[] = {
+        { "name\nstreet\rtown", "name street town" },
+        { "a\nb", "a b" },
+        { "\r", " " },
+        { "", "" },
+        { "\n" + std::string(15, 'y') + "\r", " " + std::string(15, 'y') + " " },
+        { long_line,
+            " " + std::string(14, 'x') + "  " + std::string(14, 'x') + " " + std::string(7, 'x')
+                + " " },
+    };
+    for (const std::size_t earlier : { std::size_t(0), std::size_t(3), std::size_t(30) })
+        for (const auto& [line, finished] : lines) {
+            const std::string before = std::string(earlier, 'e') + "\r\n";
+            std::string out = before + line;
+            finish_line(out, before.size());
+            EXPECT_EQ(out, before + finished + "\r\n") << earlier << " " << line.size();
+        }
 }
 
 TEST(file_names, output_name_replaces_the_last_three_characters)

@@ -257,15 +257,26 @@ void finish_line(std::string& out, std::size_t line_start)
     char* at = out.data() + line_start;
     char* const end = out.data() + out.size();
 #if defined(__SSE2__)
-    // Line breaks are rare: 16 bytes are looked at together.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        auto breaks = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    // Line breaks are rare: 16 bytes are looked at together, the last 16 of out too, which may
+    // reach back before the line, so that no line ends in a byte-by-byte loop.
+    if (out.size() >= 16) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const auto breaks_at = [&](const char* from) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            return static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        };
+        for (; end - at > 16; at += 16)
+            for (unsigned breaks = breaks_at(at); breaks; breaks &= breaks - 1)
+                at[__builtin_ctz(breaks)] = ' ';
+        char* const last = end - 16;
+        unsigned breaks = breaks_at(last);
+        if (last < at)
+            breaks &= ~0U << (at - last); // bytes of earlier lines stay as they are
         for (; breaks; breaks &= breaks - 1)
-            at[__builtin_ctz(breaks)] = ' ';
+            last[__builtin_ctz(breaks)] = ' ';
+        at = end;
     }
 #endif
     for (; at < end; ++at)
