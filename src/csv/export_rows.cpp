@@ -190,8 +190,8 @@ RowKind RowClassifier::operator()(const ExportRow& row)
     if (columns_[index_of(ExportValue::balance_impact)] > 0) {
         // Files repeat a handful of words: each is read once.
         const std::string_view text = row[ExportValue::balance_impact];
-        const auto known = std::find_if(
-            words_.begin(), words_.end(), [&](const Word& word) { return word.text == text; });
+        const auto known = std::find_if(words_.begin(), words_.end(),
+            [&](const Word& word) { return same_short_text(word.text, text); });
         if (known != words_.end()) {
             impact = known->impact;
         } else {
@@ -214,7 +214,8 @@ RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string
 RowKind row_kind(const ExportRow& row, const ExportColumns& columns, std::string_view currency_code,
     BalanceImpact impact)
 {
-    if (columns[index_of(ExportValue::currency)] > 0 && row[ExportValue::currency] != currency_code)
+    if (columns[index_of(ExportValue::currency)] > 0
+        && !same_short_text(row[ExportValue::currency], currency_code))
         return RowKind::other_currency;
     if (columns[index_of(ExportValue::balance_impact)] > 0) {
         switch (impact) {

@@ -92,6 +92,18 @@ std::vector<std::uint64_t> line_numbers(
 // The header fields of an export (the first record), without reading further.
 std::vector<std::string> read_header(ByteSource& source);
 
+// a == b for the short texts rows repeat (codes, words): inline, where a library compare
+// costs a call per row.
+inline bool same_short_text(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Why a row is or is not booked.
 enum class RowKind {
     booked,

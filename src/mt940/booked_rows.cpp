@@ -7,12 +7,12 @@ namespace kavrel {
 void CurrencyCounter::operator()(std::string_view code, std::uint64_t rows)
 {
     // Most rows repeat the currency of the row before: look there first.
-    if (last_ < counts_.size() && counts_[last_].code == code) {
+    if (last_ < counts_.size() && same_short_text(counts_[last_].code, code)) {
         counts_[last_].rows += rows;
         return;
     }
     for (last_ = 0; last_ < counts_.size(); ++last_)
-        if (counts_[last_].code == code) {
+        if (same_short_text(counts_[last_].code, code)) {
             counts_[last_].rows += rows;
             return;
         }
