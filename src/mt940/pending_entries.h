@@ -16,7 +16,9 @@ namespace kavrel {
 // which keeps memory small however many records a statement has.
 class PendingEntries {
 public:
-    PendingEntries() = default;
+    // The room a statement may take is reserved at once: growing by doubling would touch
+    // fresh memory several times over, which costs more than the copies.
+    PendingEntries() { memory_.reserve(spill_threshold + reserve_slack); }
     ~PendingEntries();
     PendingEntries(const PendingEntries&) = delete;
     PendingEntries& operator=(const PendingEntries&) = delete;
@@ -40,6 +42,7 @@ public:
 
 private:
     static constexpr std::size_t spill_threshold = 8 << 20;
+    static constexpr std::size_t reserve_slack = 64 << 10; // for the entry that passes the mark
     void spill();
 
     std::string memory_;
@@ -54,7 +57,7 @@ private:
 // blocks and the largest piece.
 class ReversedOutput {
 public:
-    ReversedOutput() = default;
+    ReversedOutput() { block_.reserve(block_limit + (64 << 10)); }
     ~ReversedOutput();
     ReversedOutput(const ReversedOutput&) = delete;
     ReversedOutput& operator=(const ReversedOutput&) = delete;
