@@ -93,7 +93,12 @@ std::unique_ptr<PreparedPart> PreparedParts::spare_part()
             return spare;
         }
     }
-    return std::make_unique<PreparedPart>();
+    auto part = std::make_unique<PreparedPart>();
+    // Room for rows of 128 bytes and more at once: growing by doubling would touch fresh memory
+    // several times over.
+    part->rows.reserve(part_bytes_ / 128 + 1);
+    part->text.reserve(part_bytes_);
+    return part;
 }
 
 std::unique_ptr<PreparedPart> PreparedParts::prepare(std::size_t part, Tools& tools)
@@ -110,7 +115,6 @@ std::unique_ptr<PreparedPart> PreparedParts::prepare(std::size_t part, Tools& to
     // Without a start of the next part, the rows from the nominal one on are left to a reader.
     const std::uint64_t limit
         = end != no_boundary ? end : start_ + std::uint64_t(part + 1) * part_bytes_;
-    prepared->text.reserve(part_bytes_);
     OffsetSource input(source_, begin, limit);
     if (tools.reader)
         tools.reader->restart(input, begin);
