@@ -696,4 +696,14 @@ TEST(export_conversion, rows_prepared_in_parts_of_any_size_convert_as_rows_read_
     std::string mt940;
     EXPECT_EQ(convert(late_problem, settings_for("EUR", 0), mt940).problem->line, 7u);
     EXPECT_EQ(convert(broken_names, settings_for("EUR", 0), mt940).result.records_taken, 4u);
+    // Line breaks from a field or from the settings become blanks; other lines keep none.
+    EXPECT_NE(mt940.find("    Al ice\r\n"), std::string::npos);
+    EXPECT_NE(mt940.find("    Bob   \r\n"), std::string::npos);
+    ConversionSettings broken_prefix = settings_for("EUR", 0);
+    broken_prefix.invoice_prefix = "IN\r\nV";
+    convert(oldest_first, broken_prefix, mt940);
+    EXPECT_NE(mt940.find(":86:IN  V INV-A1    Alice\r\n"), std::string::npos);
+    for (std::size_t at = mt940.find_first_of("\r\n"); at != std::string::npos;
+         at = mt940.find_first_of("\r\n", at + 2))
+        ASSERT_EQ(mt940.compare(at, 2, "\r\n"), 0) << at;
 }

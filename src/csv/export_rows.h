@@ -38,6 +38,7 @@ void set_configured_columns(ConversionSettings& settings, const ExportColumns& c
 struct ExportRow {
     std::uint64_t offset = 0; // where the record starts in the input; see line_numbers
     std::size_t field_count = 0;
+    bool line_breaks = true; // the record may hold a CR or LF (inside quotes)
     std::array<std::string_view, export_value_count> text;
     // Where a value needed unquoting, its text lives here.
     std::array<std::string, export_value_count> unquoted;

@@ -52,10 +52,17 @@ namespace {
         two(date.day);
     }
 
-    // Appends the :61: and :86: lines of a booked row.
+    // Appends the :61: and :86: lines of a booked row. Without line breaks in what goes into
+    // them, they need no search for one.
     void append_entry_lines(std::string& text, const BookedRow& booked, const InfoTexts& info,
-        const ConversionSettings& settings)
+        const ConversionSettings& settings, bool line_breaks)
     {
+        const auto end_line = [&](std::size_t start) {
+            if (line_breaks)
+                finish_line(text, start);
+            else
+                text += "\r\n";
+        };
         std::size_t start = text.size();
         text += ":61:";
         append_mt940_date(text, booked.date);
@@ -63,10 +70,15 @@ namespace {
         text += booked.debit ? 'D' : 'C';
         append_amount(text, booked.gross);
         text += booked.debit ? settings.sepa_code_debit : settings.sepa_code_credit;
-        finish_line(text, start);
+        end_line(start);
         start = text.size();
         append_info_line(text, info, settings);
-        finish_line(text, start);
+        end_line(start);
+    }
+
+    bool has_line_break(std::string_view text)
+    {
+        return text.find_first_of("\r\n") != std::string_view::npos;
     }
 
     bool has(const ExportColumns& columns, ExportValue value)
@@ -85,6 +97,8 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
     , balances_(has(columns, ExportValue::balance))
     , currencies_(has(columns, ExportValue::currency))
     , times_(has(columns, ExportValue::time))
+    , settings_breaks_(has_line_break(settings.sepa_code_debit)
+          || has_line_break(settings.sepa_code_credit) || has_line_break(settings.invoice_prefix))
     , classify_(columns, settings.currency_code)
 {
 }
@@ -143,7 +157,7 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     append_entry_lines(text, booked,
         InfoTexts { row[ExportValue::reference], row[ExportValue::type], row[ExportValue::name],
             row[ExportValue::address], row[ExportValue::invoice] },
-        settings_);
+        settings_, settings_breaks_ || row.line_breaks);
     booked.text_length = text.size() - booked.text_start;
     return Outcome::booked;
 }

@@ -93,6 +93,7 @@ private:
     bool balances_;
     bool currencies_;
     bool times_;
+    bool settings_breaks_; // a text of the settings that goes into entry lines holds a CR or LF
     RowClassifier classify_;
 };
 
