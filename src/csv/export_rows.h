@@ -18,6 +18,12 @@ using ExportColumns = std::array<std::int32_t, export_value_count>;
 
 constexpr std::size_t index_of(ExportValue value) { return static_cast<std::size_t>(value); }
 
+// The columns give the value a column of its own.
+constexpr bool has_column(const ExportColumns& columns, ExportValue value)
+{
+    return columns[index_of(value)] > 0;
+}
+
 // The ten values that the column settings name, in the settings' order.
 inline constexpr std::array<ExportValue, 10> configured_values { ExportValue::date,
     ExportValue::name, ExportValue::currency, ExportValue::gross, ExportValue::fee,

@@ -113,11 +113,9 @@ RecordReader::RecordReader(ByteSource& source)
 }
 
 RecordReader::RecordReader(ByteSource& source, std::uint64_t offset)
-    : source_(&source)
-    , read_size_(first_read)
-    , consumed_(offset)
-    , first_record_(false)
+    : RecordReader(source)
 {
+    restart(source, offset);
 }
 
 void RecordReader::restart(ByteSource& source, std::uint64_t offset)

@@ -81,11 +81,6 @@ namespace {
         return text.find_first_of("\r\n") != std::string_view::npos;
     }
 
-    bool has(const ExportColumns& columns, ExportValue value)
-    {
-        return columns[index_of(value)] > 0;
-    }
-
 } // namespace
 
 RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, DecimalMark mark,
@@ -94,9 +89,9 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
     , date_order_(date_order)
     , mark_(mark)
     , settings_(settings)
-    , balances_(has(columns, ExportValue::balance))
-    , currencies_(has(columns, ExportValue::currency))
-    , times_(has(columns, ExportValue::time))
+    , balances_(has_column(columns, ExportValue::balance))
+    , currencies_(has_column(columns, ExportValue::currency))
+    , times_(has_column(columns, ExportValue::time))
     , settings_breaks_(has_line_break(settings.sepa_code_debit)
           || has_line_break(settings.sepa_code_credit) || has_line_break(settings.invoice_prefix))
     , classify_(columns, settings.currency_code)

@@ -39,11 +39,6 @@ namespace {
     const std::array<ExportValue, 4> amount_values { ExportValue::gross, ExportValue::fee,
         ExportValue::net, ExportValue::balance };
 
-    bool has(const ExportColumns& columns, ExportValue value)
-    {
-        return columns[index_of(value)] > 0;
-    }
-
     std::string title_of(
         const ExportRowReader& reader, const ExportColumns& columns, ExportValue value)
     {
@@ -151,7 +146,7 @@ namespace {
         reading.columns = columns_for(reading.layout, settings, choice, reading.columns_recognised);
         reader.use_columns(reading.columns);
         const ExportColumns& columns = reading.columns;
-        const bool balances = has(columns, ExportValue::balance);
+        const bool balances = has_column(columns, ExportValue::balance);
 
         DateFormGuess dates;
         DecimalMarkGuess marks;
@@ -170,11 +165,11 @@ namespace {
                 separator = date_separator(date);
             dates.note(date);
             for (const ExportValue value : amount_values)
-                if (has(columns, value) && !marks.note(row[value]) && !scan.problem)
+                if (has_column(columns, value) && !marks.note(row[value]) && !scan.problem)
                     scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks,
                         row.offset, title_of(reader, columns, value), std::string(row[value]) };
             const RowKind kind = classify(row);
-            if (whole_file && has(columns, ExportValue::currency))
+            if (whole_file && has_column(columns, ExportValue::currency))
                 count_currency(row[ExportValue::currency]);
             switch (kind) {
             case RowKind::booked:
@@ -815,7 +810,7 @@ namespace {
         const ExportColumns& columns = reading.columns;
         const DateOrder date_order = reading.date_form.order;
         const DecimalMark mark = reading.decimal_mark;
-        const bool balances = has(columns, ExportValue::balance);
+        const bool balances = has_column(columns, ExportValue::balance);
 
         auto source = open();
         if (!source) {
@@ -840,7 +835,7 @@ namespace {
             if (!date)
                 outcome.misfits.push_back(Misfit::date);
             // The chosen code reaches the MT940 balance lines: three capitals and nothing else.
-            if ((has(columns, ExportValue::currency)
+            if ((has_column(columns, ExportValue::currency)
                     && !currency_accepted(row[ExportValue::currency]))
                 || !currency_code_valid(settings.currency_code))
                 outcome.misfits.push_back(Misfit::currency);

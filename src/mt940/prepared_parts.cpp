@@ -31,6 +31,7 @@ PreparedParts::PreparedParts(
     , plan_(plan)
     , claimed_(part_count_, 0)
     , ready_(part_count_, 0)
+    , boundaries_(part_count_, not_found_yet)
     , parts_(part_count_)
     , tools_(plan)
 {
@@ -54,12 +55,27 @@ PreparedParts::~PreparedParts()
         worker_.join();
 }
 
-// Where part starts: just after the first line feed from its nominal offset on; no_boundary
-// when there is none within a record's reach.
-std::uint64_t PreparedParts::boundary(std::size_t part) const
+std::uint64_t PreparedParts::boundary(std::size_t part)
 {
     if (part == 0)
         return start_;
+    {
+        const std::lock_guard lock(mutex_);
+        if (boundaries_[part] != not_found_yet)
+            return boundaries_[part];
+    }
+    const std::uint64_t found = find_boundary(part);
+    const std::lock_guard lock(mutex_);
+    // Both threads may have looked; the value noted first holds, should the file have changed.
+    if (boundaries_[part] == not_found_yet)
+        boundaries_[part] = found;
+    return boundaries_[part];
+}
+
+// Where part (from 1) starts: just after the first line feed from its nominal offset on;
+// no_boundary when there is none within a record's reach.
+std::uint64_t PreparedParts::find_boundary(std::size_t part) const
+{
     // The byte before the nominal offset counts, so that a line ending right there starts it.
     const std::uint64_t from = start_ + std::uint64_t(part) * part_bytes_ - 1;
     char piece[4096];

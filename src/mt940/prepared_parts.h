@@ -54,6 +54,7 @@ public:
 
 private:
     static constexpr std::uint64_t no_boundary = ~std::uint64_t(0);
+    static constexpr std::uint64_t not_found_yet = no_boundary - 1;
     // What a thread prepares with, kept from part to part with its buffers.
     struct Tools {
         explicit Tools(const Plan& plan)
@@ -64,7 +65,8 @@ private:
         std::optional<ExportRowReader> reader;
         ExportRow row;
     };
-    std::uint64_t boundary(std::size_t part) const;
+    std::uint64_t boundary(std::size_t part);
+    std::uint64_t find_boundary(std::size_t part) const;
     std::unique_ptr<PreparedPart> prepare(std::size_t part, Tools& tools);
     std::unique_ptr<PreparedPart> spare_part();
     void work();
@@ -83,6 +85,9 @@ private:
     // failed to prepare it: the caller's thread does it again).
     std::vector<char> claimed_;
     std::vector<char> ready_;
+    // Where each part starts, once found: a part's start and the end of the part before are
+    // one value, found once.
+    std::vector<std::uint64_t> boundaries_;
     std::vector<std::unique_ptr<PreparedPart>> parts_;
     std::unique_ptr<PreparedPart> handed_;
     // Parts handed out before, for their buffers' sake.
