@@ -1,6 +1,5 @@
 #include "mt940/prepared_parts.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace kavrel {
