@@ -110,6 +110,28 @@ TEST_F(cli, exit_codes_and_messages)
     EXPECT_FALSE(std::filesystem::exists(folder_.file("missing.txt")));
 }
 
+TEST_F(cli, no_record_of_the_currency_writes_nothing)
+{
+    const std::string earlier = "earlier\r\n";
+    folder_.write("export.txt", earlier);
+    for (const char* dialect : { "designed", "standard" }) {
+        const CliRun to_file = run({ "--currency", "USD", "--dialect", dialect, input_ });
+        EXPECT_EQ(to_file.status, exit_no_records) << dialect;
+        EXPECT_EQ(read_file(folder_.file("export.txt")), earlier) << dialect;
+        // Nor is a temporary file left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()),
+                      std::filesystem::directory_iterator()),
+            2)
+            << dialect;
+
+        const CliRun to_stream
+            = run({ "--currency", "USD", "--dialect", dialect, "-o", "-", input_ });
+        EXPECT_EQ(to_stream.status, exit_no_records) << dialect;
+        EXPECT_EQ(to_stream.out, "") << dialect;
+        EXPECT_NE(to_stream.err.find("No records found"), std::string::npos) << dialect;
+    }
+}
+
 TEST_F(cli, an_output_in_a_missing_folder_is_named)
 {
     const CliRun missing_folder = run({ "-o", folder_.file("no/folder/out.txt"), input_ });

@@ -75,13 +75,21 @@ TEST(conversion, lf_line_ends_convert_like_cr_lf)
         kavrel::testing::data_file("worked_example_descending.txt"));
 }
 
-TEST(conversion, no_record_of_the_currency_writes_only_the_first_line)
+TEST(conversion, no_record_of_the_currency_writes_nothing)
 {
-    ConversionResult result;
     const std::string csv
         = export_file({ payment("31-03-2023", "A", "USD", "1,00", "0,00", "1", "1,00") });
-    EXPECT_EQ(convert(csv, example_settings(), &result), ":940:\r\n");
-    EXPECT_FALSE(result.records_found);
+    for (const std::int32_t dialect : { dialect_designed, dialect_standard }) {
+        ConversionSettings settings = example_settings();
+        settings.mt940_dialect = dialect;
+        StringSink output;
+        const ConversionOutcome outcome = convert_export(
+            text_opener(csv), output, settings, kavrel::testing::english(), ColumnChoice {});
+        EXPECT_TRUE(outcome.pre_test_passed) << dialect;
+        EXPECT_FALSE(outcome.result.records_found) << dialect;
+        EXPECT_FALSE(outcome.written) << dialect;
+        EXPECT_EQ(output.text, "") << dialect;
+    }
     // Without a data row the first-row test fails and nothing is written.
     for (const std::string& no_rows : { kavrel::testing::export_header, std::string() }) {
         StringSink output;

@@ -8,8 +8,15 @@
 #include <QDir>
 #include <QIcon>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+#ifndef _WIN32
+    // Past a file-size limit (ulimit -f) the write fails with EFBIG instead: the limit is then
+    // reported and the temporary file removed, where the signal would end the program at once.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication::setApplicationName(kavrel::to_qt(kavrel::application_title));
     QApplication::setDesktopFileName(QStringLiteral("kavrel"));
     QApplication application(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "io/atomic_file.h"
 
+#include <csignal>
 #include <iostream>
 #ifdef _WIN32
 #include "io/windows_files.h"
@@ -59,6 +60,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)
     std::ios::sync_with_stdio(false);
     // Ctrl-C, kill or a closed terminal leave no temporary file beside the output.
     kavrel::remove_temporary_files_on_signals();
+#ifndef _WIN32
+    // Past a file-size limit (ulimit -f) the write fails with EFBIG instead: the limit is then
+    // reported and the temporary file removed, where the signal would end the program at once.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 #ifdef _WIN32
     // "-o -" writes the statements byte for byte as on Linux, with no CR put before each LF.
     _setmode(_fileno(stdout), _O_BINARY);

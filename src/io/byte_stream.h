@@ -166,6 +166,8 @@ public:
         append(bytes);
         append("\r\n");
     }
+    // Drops what was appended and not yet handed to the sink.
+    void discard() { buffer_.clear(); }
     void flush()
     {
         if (!buffer_.empty()) {

@@ -8,7 +8,8 @@ namespace kavrel {
 
 // What went wrong with a file, and which one: each front end turns it into a message.
 struct IoError {
-    enum class Kind { open_input, create_output, read, write, same_file };
+    // temporary: a file of the temporary folder (path) could not be made or written.
+    enum class Kind { open_input, create_output, read, write, same_file, temporary };
     Kind kind;
     std::string path;
     std::string reason; // the system's own wording, e.g. "No such file or directory"

@@ -1,30 +1,47 @@
 #include "io/temporary_file.h"
 
-#ifdef _WIN32
-#include "io/windows_files.h"
 #include <cerrno>
 #include <fcntl.h>
-#include <io.h>
-#include <string>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include "io/windows_files.h"
+#include <io.h>
 #include <windows.h>
+#else
+#include <cstdlib>
+#include <unistd.h>
 #endif
 
 namespace kavrel {
 
 #ifdef _WIN32
 
+namespace {
+
+    // The user's folder for temporary files, with its final backslash; empty when none is known.
+    std::wstring wide_temporary_folder()
+    {
+        std::wstring folder(MAX_PATH + 1, L'\0');
+        const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+        if (length == 0 || length > folder.size())
+            return {};
+        folder.resize(length);
+        return folder;
+    }
+
+} // namespace
+
+std::string temporary_folder() { return utf8_from_utf16(wide_temporary_folder()); }
+
 // The C runtime's tmpfile makes its file in the root of the drive, where only administrators
 // may write: this one lies in the user's folder for temporary files.
 std::FILE* temporary_file()
 {
-    std::wstring folder(MAX_PATH + 1, L'\0');
-    const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-    if (length == 0 || length > folder.size()) {
+    const std::wstring folder = wide_temporary_folder();
+    if (folder.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    folder.resize(length);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::wstring name
             = folder + L"kavrel-" + std::to_wstring(fresh_number(attempt)) + L".tmp";
@@ -46,7 +63,39 @@ std::FILE* temporary_file()
 
 #else
 
-std::FILE* temporary_file() { return std::tmpfile(); }
+std::string temporary_folder()
+{
+    // The C library's tmpfile ignores TMPDIR, which users set to move such files off a small
+    // or slow file system.
+    struct stat status { };
+    if (const char* folder = std::getenv("TMPDIR");
+        folder && *folder && stat(folder, &status) == 0 && S_ISDIR(status.st_mode))
+        return folder;
+    return P_tmpdir;
+}
+
+std::FILE* temporary_file()
+{
+    const std::string folder = temporary_folder();
+    // Without a name, the file is gone with its last descriptor, also after a crash.
+    int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // File systems that cannot make a file without a name: one that is unlinked at once.
+        std::string name = folder + "/kavrel-XXXXXX";
+        descriptor = mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0)
+            ::unlink(name.c_str());
+    }
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* const file = fdopen(descriptor, "w+b");
+    if (!file) {
+        const int error_number = errno;
+        ::close(descriptor);
+        errno = error_number;
+    }
+    return file;
+}
 
 #endif
 

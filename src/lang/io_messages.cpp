@@ -9,11 +9,11 @@ namespace kavrel {
 
 namespace {
 
-    // By IoError::Kind: open_input, create_output, read, write, same_file. {path} and {reason}
-    // are filled in; same_file says why in place of a reason.
-    using ErrorTexts = std::array<std::string_view, 5>;
+    // By IoError::Kind: open_input, create_output, read, write, same_file, temporary. {path} and
+    // {reason} are filled in; same_file says why in place of a reason.
+    using ErrorTexts = std::array<std::string_view, 6>;
 
-    static_assert(static_cast<std::size_t>(IoError::Kind::same_file) == 4, "one text per kind");
+    static_assert(static_cast<std::size_t>(IoError::Kind::temporary) == 5, "one text per kind");
 
     // In language order: 1 English, 2 Nederlands, 3 Deutsch, 4 Français, 5 Polski, 6 Italiano,
     // 7 Español. Each language quotes the path as its other messages do.
@@ -21,43 +21,50 @@ namespace {
         { "Unable to open file \"{path}\": {reason}", "Unable to create file \"{path}\": {reason}",
             "Unable to read file \"{path}\": {reason}", "Unable to write file \"{path}\": {reason}",
             "Unable to create file \"{path}\": it is the input file itself, which would be "
-            "destroyed" },
+            "destroyed",
+            "Unable to write a temporary file in the folder \"{path}\": {reason}" },
         { "Kan het bestand \"{path}\" niet openen: {reason}",
             "Kan het bestand \"{path}\" niet aanmaken: {reason}",
             "Kan het bestand \"{path}\" niet lezen: {reason}",
             "Kan niet naar het bestand \"{path}\" schrijven: {reason}",
             "Kan het bestand \"{path}\" niet aanmaken: het is het invoerbestand zelf, dat daarbij "
-            "verloren zou gaan" },
+            "verloren zou gaan",
+            "Kan geen tijdelijk bestand schrijven in de map \"{path}\": {reason}" },
         { "Die Datei „{path}“ kann nicht geöffnet werden: {reason}",
             "Die Datei „{path}“ kann nicht angelegt werden: {reason}",
             "Die Datei „{path}“ kann nicht gelesen werden: {reason}",
             "Die Datei „{path}“ kann nicht geschrieben werden: {reason}",
             "Die Datei „{path}“ kann nicht angelegt werden: Sie ist die Eingabedatei selbst, die "
-            "dabei zerstört würde" },
+            "dabei zerstört würde",
+            "Im Ordner „{path}“ kann keine temporäre Datei geschrieben werden: {reason}" },
         { "Impossible d’ouvrir le fichier « {path} » : {reason}",
             "Impossible de créer le fichier « {path} » : {reason}",
             "Impossible de lire le fichier « {path} » : {reason}",
             "Impossible d’écrire dans le fichier « {path} » : {reason}",
             "Impossible de créer le fichier « {path} » : c’est le fichier d’entrée lui-même, qui "
-            "serait détruit" },
+            "serait détruit",
+            "Impossible d’écrire un fichier temporaire dans le dossier « {path} » : {reason}" },
         { "Nie można otworzyć pliku „{path}”: {reason}",
             "Nie można utworzyć pliku „{path}”: {reason}",
             "Nie można odczytać pliku „{path}”: {reason}",
             "Nie można zapisać pliku „{path}”: {reason}",
             "Nie można utworzyć pliku „{path}”: to jest sam plik wejściowy, który zostałby "
-            "zniszczony" },
+            "zniszczony",
+            "Nie można zapisać pliku tymczasowego w folderze „{path}”: {reason}" },
         { "Impossibile aprire il file \"{path}\": {reason}",
             "Impossibile creare il file \"{path}\": {reason}",
             "Impossibile leggere il file \"{path}\": {reason}",
             "Impossibile scrivere il file \"{path}\": {reason}",
             "Impossibile creare il file \"{path}\": è il file di input stesso, che verrebbe "
-            "distrutto" },
+            "distrutto",
+            "Impossibile scrivere un file temporaneo nella cartella \"{path}\": {reason}" },
         { "No se puede abrir el archivo \"{path}\": {reason}",
             "No se puede crear el archivo \"{path}\": {reason}",
             "No se puede leer el archivo \"{path}\": {reason}",
             "No se puede escribir el archivo \"{path}\": {reason}",
             "No se puede crear el archivo \"{path}\": es el propio archivo de entrada, que "
-            "quedaría destruido" },
+            "quedaría destruido",
+            "No se puede escribir un archivo temporal en la carpeta \"{path}\": {reason}" },
     } };
 
     std::string sentence(const IoError& error, std::int32_t language_index, std::string_view reason)

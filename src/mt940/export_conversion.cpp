@@ -2,6 +2,7 @@
 
 #include "csv/file_names.h"
 #include "io/atomic_file.h"
+#include "io/temporary_file.h"
 #include "mt940/pending_entries.h"
 #include "mt940/prepared_parts.h"
 #include "mt940/statement_lines.h"
@@ -965,15 +966,23 @@ namespace {
             outcome.result.records_found = outcome.result.records_taken > 0;
             outcome.result.statements = writer.statements();
             outcome.balance = booker.findings();
+            // A file without a record would replace an earlier result with nothing of use: only
+            // the first line waits in the buffer, and it is dropped.
+            if (!outcome.result.records_found) {
+                out.discard();
+                return outcome;
+            }
             if (reversed) {
                 out.flush();
                 reversed->write_to(output);
             }
-            if (outcome.result.records_found)
-                out.line(last_line);
+            out.line(last_line);
             out.flush();
+            // Only the temporary files of the other order and of long statements fail here: a
+            // full disk there is another folder's than the output's.
             if (writer.error_number() != 0) {
-                outcome.error = io_error(IoError::Kind::write, {}, writer.error_number());
+                outcome.error
+                    = io_error(IoError::Kind::temporary, temporary_folder(), writer.error_number());
                 return outcome;
             }
         }

@@ -92,9 +92,9 @@ inline constexpr std::size_t default_part_bytes = std::size_t(512) << 10;
 
 // The whole Convert command without its front end: recognition, pre-test of the first data row,
 // conversion of settings.currency_code into MT940 lines in the order of settings.date_order,
-// and the balance check. The output is written only when the pre-test passed and every value
-// read; it is replaced atomically. part_bytes 0 reads every row in turn on this thread; the
-// output is the same either way.
+// and the balance check. The output is written only when the pre-test passed, every value read
+// and a record of the currency was found; it is replaced atomically. part_bytes 0 reads every row
+// in turn on this thread; the output is the same either way.
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
     const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice,
     std::size_t part_bytes = default_part_bytes);

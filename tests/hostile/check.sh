@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sends SIGINT, SIGTERM and SIGHUP to kavrel-convert while it writes a large file: no temporary
-# file may stay behind and the earlier output must be untouched. Then, as nobody, replaces a
-# file nobody may not give back to its owner: the conversion must still succeed.
+# file may stay behind and the earlier output must be untouched. The same when a file-size limit
+# or a full temporary folder stops it, which must be said. Then, as nobody, replaces a file
+# nobody may not give back to its owner: the conversion must still succeed.
 # Usage: check.sh PATH/TO/kavrel-convert PATH/TO/kavrel-generate-export
 set -uo pipefail
 
@@ -41,6 +42,48 @@ for signal in INT TERM HUP; do
     find . -mindepth 1 ! -name export.csv ! -name export.txt -delete
     [[ $(cat export.txt) == $'earlier\r' ]] || fail "$signal: the earlier output was changed"
 done
+
+# Only export.csv and export.txt may be in the working folder, and export.txt as it was.
+check_untouched() {
+    local left
+    left=$(find . -mindepth 1 ! -name export.csv ! -name export.txt ! -name tmp)
+    [[ -z $left ]] || fail "$1: left behind: $left"
+    [[ $(cat export.txt) == $'earlier\r' ]] || fail "$1: the earlier output was changed"
+}
+
+# A file-size limit (ulimit -f, KiB) makes a write fail with the system's reason, exit 3, where
+# SIGXFSZ would end the program with its temporary file left behind. Oldest first (the default
+# order) the export's newest-first rows reach the temporary folder before the output.
+mkdir tmp
+for order in descending ascending; do
+    (ulimit -f 256 && TMPDIR="$work/tmp" "$convert" --order "$order" export.csv) >/dev/null 2>err.txt
+    status=$?
+    [[ $status -eq 3 ]] || fail "ulimit -f, $order: exit status $status, not 3"
+    if [[ $order == descending ]]; then
+        expected="Unable to write file \"export.txt\": File too large"
+    else
+        expected="Unable to write a temporary file in the folder \"$work/tmp\": File too large"
+    fi
+    [[ $(cat err.txt) == "$expected" ]] || fail "ulimit -f, $order: said \"$(cat err.txt)\""
+    rm -f err.txt
+    check_untouched "ulimit -f, $order"
+    [[ -z $(find tmp -mindepth 1) ]] || fail "ulimit -f, $order: left in tmp: $(ls tmp)"
+done
+
+# A full temporary folder: a small file system of its own, which only root may mount.
+if [[ $(id -u) -eq 0 ]] && unshare -m true 2>/dev/null; then
+    unshare -m bash -c 'mount -t tmpfs -o size=256k tmpfs "$1" && TMPDIR="$1" "$2" export.csv' \
+        _ "$work/tmp" "$convert" >/dev/null 2>err.txt
+    status=$?
+    [[ $status -eq 3 ]] || fail "full temporary folder: exit status $status, not 3"
+    expected="Unable to write a temporary file in the folder \"$work/tmp\": No space left on device"
+    [[ $(cat err.txt) == "$expected" ]] || fail "full temporary folder: said \"$(cat err.txt)\""
+    rm -f err.txt
+    check_untouched "full temporary folder"
+else
+    echo "cannot mount a small file system: a full temporary folder is not checked"
+fi
+rmdir tmp
 
 # A folder everyone may write to (without the sticky bit, so anyone may replace its files).
 if [[ $(id -u) -eq 0 ]]; then
