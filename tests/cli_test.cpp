@@ -271,21 +271,84 @@ TEST_F(cli, settings_come_from_the_configuration_file)
 
     // --config names another file; options override what it holds.
     std::filesystem::rename(folder_.file("Kavrel.cfg"), folder_.file("other.cfg"));
-    ASSERT_EQ(
-        run({ "--config", "other.cfg", "--period", "monthly", "--format", "structured", "--account",
-                "NL91 ABNA 0417 1643 00 and a long tail", "-o", "monthly.txt", input_ })
-            .status,
+    ASSERT_EQ(run({ "--config", "other.cfg", "--period", "monthly", "--format", "structured",
+                      "--account", "NL91 ABNA 0417 1643 00", "-o", "monthly.txt", input_ })
+                  .status,
         exit_converted);
     const std::string monthly = read_file(folder_.file("monthly.txt"));
-    EXPECT_NE(monthly.find(":25:NL91 ABNA 0417 1643 00 and a l\r\n"), std::string::npos);
+    EXPECT_NE(monthly.find(":25:NL91 ABNA 0417 1643 00\r\n"), std::string::npos);
     EXPECT_NE(
         monthly.find(":86:/NAME/Paypal/REMI/Paypal Geb\xC3\xBChr Monat 03\r\n"), std::string::npos);
 
     ASSERT_EQ(
-        run({ "--config", "other.cfg", "--account", "AB12-3456-7890", "-o", "short.txt", input_ })
-            .status,
+        run({ "--config", "other.cfg", "--account", "12-3456", "-o", "short.txt", input_ }).status,
         exit_converted);
     EXPECT_NE(read_file(folder_.file("short.txt")).find(":25:0000123456\r\n"), std::string::npos);
+}
+
+TEST_F(cli, an_account_number_the_format_cannot_hold_is_refused)
+{
+    const std::string try_help = "\nTry 'kavrel-convert --help' for more information.\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> config; // Kavrel.cfg lines (counted from 0) replaced
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        { "an IBAN, unstructured", {}, { "--account", "NL91ABNA0417164300" },
+            "kavrel-convert: the account number \"NL91ABNA0417164300\" does not fit the "
+            "unstructured format, which holds at most 10 digits (it would be written as "
+            "0000009104); use --format structured for an IBAN, or give the number in digits "
+            "alone" },
+        { "eleven digits", {}, { "--account", "12345678901" },
+            "kavrel-convert: the account number \"12345678901\" does not fit the unstructured "
+            "format, which holds at most 10 digits (it would be written as 1234567890); use "
+            "--format structured for an IBAN, or give the number in digits alone" },
+        { "31 characters, structured", {},
+            { "--format", "structured", "--account", "NL91 ABNA 0417 1643 00 and more" },
+            "kavrel-convert: the account number \"NL91 ABNA 0417 1643 00 and more\" does not fit "
+            "the structured format, which holds at most 30 characters on one line; give a "
+            "shorter one with --account (an IBAN without blanks)" },
+        { "a line break", {}, { "--format", "structured", "--account", "NL91\r\n:20:X" },
+            "kavrel-convert: the account number \"NL91\r\n:20:X\" does not fit the structured "
+            "format, which holds at most 30 characters on one line; give a shorter one with "
+            "--account (an IBAN without blanks)" },
+        { "empty", {}, { "--account", "" },
+            "kavrel-convert: the account number is empty; give one with --account" },
+        { "an IBAN stored for the structured format", { "NL91ABNA0417164300", "0" },
+            { "--format", "unstructured" },
+            "kavrel-convert: the account number \"NL91ABNA0417164300\" (from Kavrel.cfg) does not "
+            "fit the unstructured format, which holds at most 10 digits (it would be written as "
+            "0000009104); use --format structured for an IBAN, or give the number in digits "
+            "alone" },
+        // No format chosen reads as the designed unstructured one, which cannot hold the IBAN.
+        { "no format stored", { "NL91ABNA0417164300", "-1" }, {},
+            "kavrel-convert: the account number \"NL91ABNA0417164300\" (from Kavrel.cfg) does not "
+            "fit the unstructured format, which holds at most 10 digits (it would be written as "
+            "0000009104); use --format structured for an IBAN, or give the number in digits "
+            "alone" },
+    };
+    folder_.write("export.txt", "earlier\r\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder_.file("Kavrel.cfg"));
+        if (!c.config.empty()) {
+            ConfigLines lines = config_lines(settings_after_start(std::nullopt));
+            lines[7] = c.config[0];
+            lines[13] = c.config[1];
+            ASSERT_TRUE(write_config(folder_.file("Kavrel.cfg"), lines));
+        }
+        std::vector<std::string> args = c.args;
+        args.push_back(input_);
+        const CliRun result = run(args);
+        EXPECT_EQ(result.status, exit_usage) << c.what;
+        EXPECT_EQ(result.err, c.err + try_help) << c.what;
+        EXPECT_EQ(read_file(folder_.file("export.txt")), "earlier\r\n") << c.what;
+    }
+    // The stored IBAN goes whole into the structured format's statements.
+    ASSERT_EQ(run({ "--format", "structured", input_ }).status, exit_converted);
+    EXPECT_NE(read_file(folder_.file("export.txt")).find(":25:NL91ABNA0417164300\r\n"),
+        std::string::npos);
 }
 
 TEST_F(cli, layout_prints_number_title_and_first_value)

@@ -110,8 +110,7 @@ namespace {
         ASSERT_TRUE(read->has_value());
         const ConversionSettings restarted = settings_after_start(*read);
 
-        // The structured account number is cut to 30 bytes by the format handling at the start.
-        settings.account_number = "PL61 1090 1014 0000 0712 1981 ";
+        // Longer than the structured format holds, yet never cut: the conversion refuses it.
         EXPECT_EQ(restarted, settings);
     }
 
@@ -343,20 +342,25 @@ namespace {
             { 12, "7", &S::col_reference, 7 },
             { 13, "0", &S::col_type, 0 },
             { 9, "16", &S::currency_index, 16 },
-            { 9, "-1", &S::currency_index, -1 },
+            // None chosen (-1) is outside every list: it would convert with no currency, write no
+            // account number, or run daily or descending under a box that does not say so.
+            { 9, "-1", &S::currency_index, 4 },
             { 9, "17", &S::currency_index, 4 },
             { 9, "GBP", &S::currency_index, 0 },
             { 10, "1", &S::statement_period, 1 },
-            { 10, "5", &S::statement_period, 5 },
-            { 10, "-1", &S::statement_period, -1 },
+            { 10, "5", &S::statement_period, 0 },
+            { 10, "-1", &S::statement_period, 0 },
+            { 10, "0", &S::statement_period, 0 },
             { 10, "1 ", &S::statement_period, 0 },
             { 10, "", &S::statement_period, 0 },
             { 14, "0", &S::mt940_format, 0 },
-            { 14, "-1", &S::mt940_format, -1 },
+            { 14, "-1", &S::mt940_format, 1 },
+            { 14, "1", &S::mt940_format, 1 },
             { 14, "2", &S::mt940_format, 1 },
             { 14, "x", &S::mt940_format, 1 },
             { 20, "1", &S::date_order, 1 },
-            { 20, "-1", &S::date_order, -1 },
+            { 20, "-1", &S::date_order, 0 },
+            { 20, "-2147483648", &S::date_order, 0 },
             { 20, "3", &S::date_order, 0 },
             { 20, "", &S::date_order, 0 },
             { 19, "4", &S::language_index, 4 },
@@ -378,7 +382,7 @@ namespace {
             { "13", "PLN" },
             { "16", "USD" },
             { "abc", "AUD" },
-            { "-1", "" },
+            { "-1", "EUR" },
             { "17", "EUR" },
             { "-2", "EUR" },
         };
@@ -400,18 +404,24 @@ namespace {
         EXPECT_EQ(settings.last_csv_path, "C:\\Users\\Ren\xC3\xA9\\Download.csv");
     }
 
-    TEST(config, stored_account_number_is_normalised_for_the_stored_format)
+    TEST(config, stored_account_number_is_normalised_only_where_the_format_holds_it)
     {
         struct Case {
             std::string account, format, normalized;
         };
+        // A number the format cannot hold stays as stored, for the conversion to refuse.
         const Case cases[] = {
-            { "123456789012", "1", "1234567890" },
+            { "12345", "1", "0000012345" },
+            { "12-34-56", "1", "0000123456" },
+            { "123456789012", "1", "123456789012" },
             { "123456789012", "0", "123456789012" },
-            { "123456789012", "-1", "" },
-            { "123456789012", "5", "1234567890" },
+            { "123456789012", "-1", "123456789012" },
+            { "12345", "-1", "0000012345" },
+            { "123456789012", "5", "123456789012" },
             { "NL12 ABCD 0123 4567 89", "0", "NL12 ABCD 0123 4567 89" },
-            { "NL12 ABCD 0123 4567 89", "1", "0000000012" },
+            { "NL12 ABCD 0123 4567 89", "1", "NL12 ABCD 0123 4567 89" },
+            { std::string(31, '7'), "0", std::string(31, '7') },
+            { "", "1", "" },
         };
         for (const Case& c : cases) {
             ConfigLines lines = first_start_lines();

@@ -100,6 +100,44 @@ namespace {
                 << '"' << c.text << "\" format " << c.format;
     }
 
+    TEST(settings, an_account_number_the_format_cannot_hold_is_kept_and_named)
+    {
+        struct Case {
+            std::string text;
+            std::int32_t format;
+            std::optional<AccountMisfit> misfit;
+        };
+        constexpr auto beyond = AccountMisfit::beyond_format;
+        const Case cases[] = {
+            { "0123456789", format_unstructured, std::nullopt },
+            { "12345", format_unstructured, std::nullopt },
+            { "12-34.5/67", format_unstructured, std::nullopt },
+            { "1234567890 ", format_unstructured, std::nullopt },
+            { "NL91ABNA0417164300", format_unstructured, beyond },
+            { "AB12-3456-7890", format_unstructured, beyond },
+            { "12345678901", format_unstructured, beyond },
+            { "1234 5678 90", format_unstructured, beyond },
+            { "---", format_unstructured, beyond },
+            { "", format_unstructured, AccountMisfit::empty },
+            { "   ", format_unstructured, AccountMisfit::empty },
+            { "NL91 ABNA 0417 1643 00", format_structured, std::nullopt },
+            { std::string(30, 'X'), format_structured, std::nullopt },
+            { std::string(31, 'X'), format_structured, beyond },
+            { "NL91\nABNA", format_structured, beyond },
+            { "NL91\tABNA", format_structured, beyond },
+            { "", format_structured, AccountMisfit::empty },
+            { "0123456789", -1, AccountMisfit::no_format },
+            { "0123456789", 2, AccountMisfit::no_format },
+        };
+        for (const Case& c : cases) {
+            const std::string what = '"' + c.text + "\" format " + std::to_string(c.format);
+            EXPECT_EQ(account_misfit(c.text, c.format), c.misfit) << what;
+            EXPECT_EQ(account_number_in_format(c.text, c.format),
+                c.misfit ? c.text : normalize_account_number(c.text, c.format))
+                << what;
+        }
+    }
+
     TEST(settings, reset_to_defaults_keeps_language_and_last_path)
     {
         ConversionSettings settings;

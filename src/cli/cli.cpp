@@ -43,7 +43,9 @@ exists, else the default settings; the options below override them.
                             for readers that refuse the first or misread credits
   --language 1..7           language of the messages and fee texts: 1 English,
                             2 Nederlands, 3 Deutsch, 4 Francais, 5 Polski, 6 Italiano, 7 Espanol
-  --account TEXT            account number (kept as the chosen format requires)
+  --account TEXT            account number: at most 10 digits (unstructured, padded with
+                            leading zeros) or 30 characters (structured); one the format
+                            cannot hold is refused
   --invoice-prefix TEXT     text before the invoice number
   --sepa-credit TEXT        SEPA transaction code of credits
   --sepa-debit TEXT         SEPA transaction code of debits
@@ -65,7 +67,8 @@ exists, else the default settings; the options below override them.
 
 Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened, its
 columns do not fit or a value does not read, 3 output cannot be written, 4 converted but some
-rows do not follow from the balance before them, 64 usage error.
+rows do not follow from the balance before them, 64 usage error or an account number the
+format cannot hold. With status 1 nothing is written: an earlier output file stays as it was.
 )";
 
     struct UsageError {
@@ -244,9 +247,43 @@ rows do not follow from the balance before them, 64 usage error.
             notes.push_back(config_error_message(lines.error(), settings.language_index));
         for (const auto& apply : request.overrides)
             apply(settings);
-        settings.account_number = normalize_account_number(
-            request.account.value_or(settings.account_number), settings.mt940_format);
+        // Normalised only once it is known to fit the format: see account_usage_error.
+        if (request.account)
+            settings.account_number = *request.account;
         return settings;
+    }
+
+    // Why the account number cannot go into the statements, for a usage error; nullopt when it
+    // fits the format, which then normalises it as the window does.
+    std::optional<std::string> account_usage_error(
+        const Request& request, ConversionSettings& settings)
+    {
+        const std::string& account = settings.account_number;
+        const auto misfit = account_misfit(account, settings.mt940_format);
+        if (!misfit) {
+            settings.account_number = normalize_account_number(account, settings.mt940_format);
+            return std::nullopt;
+        }
+        const std::string source = request.account
+            ? std::string()
+            : " (from " + request.config.value_or(config_file_name) + ")";
+        switch (*misfit) {
+        case AccountMisfit::no_format:
+            return "no MT940 format is chosen; use --format structured or --format unstructured";
+        case AccountMisfit::empty:
+            return "the account number" + source + " is empty; give one with --account";
+        case AccountMisfit::beyond_format:
+            break;
+        }
+        if (settings.mt940_format == format_structured)
+            return "the account number \"" + account + "\"" + source
+                + " does not fit the structured format, which holds at most 30 characters on one "
+                  "line; give a shorter one with --account (an IBAN without blanks)";
+        return "the account number \"" + account + "\"" + source
+            + " does not fit the unstructured format, which holds at most 10 digits (it would be "
+              "written as "
+            + normalize_account_number(account, format_unstructured)
+            + "); use --format structured for an IBAN, or give the number in digits alone";
     }
 
     // The name listed for value, or otherwise for a value not listed.
@@ -476,6 +513,12 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         print_description(*reading, settings, input_file_name, out);
         return exit_converted;
+    }
+
+    if (const auto account_error = account_usage_error(request, settings)) {
+        err << "kavrel-convert: " << *account_error
+            << "\nTry 'kavrel-convert --help' for more information.\n";
+        return exit_usage;
     }
 
     const bool to_standard_output = request.output == "-";

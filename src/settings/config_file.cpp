@@ -70,12 +70,14 @@ namespace {
         return box_position_after_load(position, column_list_size, designed_column - 1) + 1;
     }
 
-    std::int32_t choice_after_load(std::string_view stored_text, std::int32_t designed)
+    // A stored position inside the list, else designed: "none chosen" (-1) too, which would
+    // make the conversion write no account number, daily statements under a box that says
+    // monthly, or a file in the order the box does not show.
+    std::int32_t choice_after_load(
+        std::string_view stored_text, std::int32_t list_size, std::int32_t designed)
     {
         const std::optional<std::int32_t> stored = whole_number(stored_text);
-        if (!stored)
-            return designed;
-        return box_position_after_load(*stored, two_entry_list_size, designed);
+        return stored && *stored >= 0 && *stored < list_size ? *stored : designed;
     }
 
 } // namespace
@@ -175,20 +177,22 @@ ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
         *columns[field]
             = column_after_load(line[column_line_indices[field]], default_columns[field]);
 
-    // Code and position both come from the box, so a stored position outside the list reads as
-    // the box's designed entry rather than leaving a position that names no code.
-    settings.currency_index = box_position_after_load(column_from_text(line[8]),
-        static_cast<std::int32_t>(currency_list.size()), default_currency_index);
-    if (settings.currency_index >= 0)
-        settings.currency_code = currency_list[static_cast<std::size_t>(settings.currency_index)];
+    // Code and position both come from the box, so a stored position outside the list (none
+    // chosen too) reads as the box's designed entry rather than as a position that names no code.
+    const std::int32_t currency = column_from_text(line[8]);
+    settings.currency_index
+        = currency >= 0 && currency < static_cast<std::int32_t>(currency_list.size())
+        ? currency
+        : default_currency_index;
+    settings.currency_code = currency_list[static_cast<std::size_t>(settings.currency_index)];
 
-    settings.statement_period = whole_number(line[9]).value_or(designed_period);
-    settings.mt940_format = choice_after_load(line[13], designed_format);
-    settings.date_order = choice_after_load(line[19], designed_order);
+    settings.statement_period = choice_after_load(line[9], two_entry_list_size, designed_period);
+    settings.mt940_format = choice_after_load(line[13], two_entry_list_size, designed_format);
+    settings.date_order = choice_after_load(line[19], two_entry_list_size, designed_order);
     const std::optional<std::int32_t> language = whole_number(line[18]);
     settings.language_index = language && valid_language(*language) ? *language : language_english;
 
-    settings.account_number = normalize_account_number(line[7], settings.mt940_format);
+    settings.account_number = account_number_in_format(line[7], settings.mt940_format);
     settings.invoice_prefix = line[14];
     settings.sepa_code_credit = line[15];
     settings.sepa_code_debit = line[16];

@@ -45,11 +45,11 @@ std::int32_t box_position_after_load(
 
 // The settings the window's start-up leaves in effect with these lines (nullopt: no file), after
 // the stored language and format were applied: what the column boxes, the currency box and the
-// format and order boxes then hold, with the account number normalised for the format. The
-// window applies the lines to its controls itself; the command line and the tests use this model
-// of it.
-// A strict line that holds no whole number takes its control's designed value, and a language
-// outside 1 to 7 falls back to English.
+// format and order boxes then hold, with the account number normalised for the format where the
+// format can hold it (else as stored, for the conversion to refuse). The window applies these
+// settings to its controls; the command line and the tests use them too.
+// A position outside its list, none chosen (-1) included, and a strict line that holds no whole
+// number take the control's designed value; a language outside 1 to 7 falls back to English.
 ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines);
 
 } // namespace kavrel

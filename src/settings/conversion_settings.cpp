@@ -1,5 +1,6 @@
 #include "settings/conversion_settings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kavrel {
@@ -50,14 +51,21 @@ std::optional<std::int32_t> whole_number(std::string_view text)
 
 std::int32_t column_from_text(std::string_view text) { return whole_number(text).value_or(0); }
 
-std::string normalize_account_number(std::string_view text, std::int32_t mt940_format)
-{
+namespace {
+
     constexpr std::size_t unstructured_length = 10;
     constexpr std::size_t structured_limit = 30;
+
+    bool is_digit(char character) { return character >= '0' && character <= '9'; }
+
+} // namespace
+
+std::string normalize_account_number(std::string_view text, std::int32_t mt940_format)
+{
     if (mt940_format == format_unstructured) {
         std::string digits;
         for (const char character : text.substr(0, unstructured_length)) {
-            if (character >= '0' && character <= '9')
+            if (is_digit(character))
                 digits += character;
         }
         return std::string(unstructured_length - digits.size(), '0') + digits;
@@ -65,6 +73,41 @@ std::string normalize_account_number(std::string_view text, std::int32_t mt940_f
     if (mt940_format == format_structured)
         return std::string(text.substr(0, structured_limit));
     return {};
+}
+
+std::optional<AccountMisfit> account_misfit(std::string_view text, std::int32_t mt940_format)
+{
+    if (mt940_format != format_structured && mt940_format != format_unstructured)
+        return AccountMisfit::no_format;
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return AccountMisfit::empty;
+    if (mt940_format == format_structured) {
+        // A line break would end the :25: line early and turn the rest into a field of its own.
+        const bool control = std::any_of(text.begin(), text.end(), [](char character) {
+            return static_cast<unsigned char>(character) < 0x20 || character == 0x7F;
+        });
+        if (text.size() > structured_limit || control)
+            return AccountMisfit::beyond_format;
+        return std::nullopt;
+    }
+    // Blanks, hyphens, dots and slashes group the digits of a number; they are no part of it.
+    constexpr std::string_view separators = " -./";
+    for (std::size_t position = 0; position < text.size(); ++position) {
+        const char character = text[position];
+        if (is_digit(character) ? position >= unstructured_length
+                                : separators.find(character) == std::string_view::npos)
+            return AccountMisfit::beyond_format;
+    }
+    if (std::none_of(text.begin(), text.end(), is_digit))
+        return AccountMisfit::beyond_format;
+    return std::nullopt;
+}
+
+std::string account_number_in_format(std::string_view text, std::int32_t mt940_format)
+{
+    if (account_misfit(text, mt940_format))
+        return std::string(text);
+    return normalize_account_number(text, mt940_format);
 }
 
 void reset_to_defaults(ConversionSettings& settings)

@@ -99,6 +99,22 @@ std::int32_t column_from_text(std::string_view text);
 // 30 bytes (structured), empty when no format is chosen.
 std::string normalize_account_number(std::string_view text, std::int32_t mt940_format);
 
+// Why an account number cannot go into the statements of a format as given.
+enum class AccountMisfit {
+    no_format, // neither structured nor unstructured is chosen
+    empty, // nothing but blanks
+    beyond_format, // unstructured: more than 10 digits, or other characters than digits and
+                   // separators; structured: more than 30 bytes, or a control character
+};
+
+// Why the format cannot hold the account number; nullopt when normalize_account_number changes
+// no more than the separators and leading zeros of an unstructured number.
+std::optional<AccountMisfit> account_misfit(std::string_view text, std::int32_t mt940_format);
+
+// The account number as the format keeps it where the format can hold it, else the text as
+// given: a number is never cut or emptied, the conversion refuses it instead.
+std::string account_number_in_format(std::string_view text, std::int32_t mt940_format);
+
 // Sets every field but language_index and last_csv_path to its default-settings value.
 void reset_to_defaults(ConversionSettings& settings);
 
