@@ -9,6 +9,7 @@
 #include "csv/export_rows.h"
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
+#include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "mt940/convert_command.h"
 #include "mt940/outcome_messages.h"
@@ -853,6 +854,14 @@ void TForm1::Button4Click()
 void TForm1::Button2Click()
 {
     const ConversionSettings in_effect = settings_from_controls();
+    // The box keeps a number its format cannot hold as typed: it is refused here, never cut.
+    if (const auto misfit = account_misfit(in_effect.account_number, in_effect.mt940_format)) {
+        last_conversion_.reset();
+        show_result(language_index_);
+        show_message(account_message(
+            *misfit, in_effect.account_number, in_effect.mt940_format, language_index_));
+        return;
+    }
     // The boxes hold the columns, whether recognised when the file was chosen or typed since.
     const ConversionOutcome outcome = [&] {
         const BusyCursor busy(services_);
@@ -898,7 +907,7 @@ void TForm1::ComboBox10Change()
 void TForm1::Edit2EditingDone()
 {
     const std::string normalized
-        = normalize_account_number(from_qt(Edit2->text()), ComboBox10->chosen());
+        = account_number_in_format(from_qt(Edit2->text()), ComboBox10->chosen());
     Edit2->setText(to_qt(normalized));
     account_number_ = normalized;
 }

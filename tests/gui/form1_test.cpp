@@ -10,6 +10,7 @@
 #include "window_controls.h"
 #include "workplace.h"
 
+#include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "lang/messages.h"
 #include "mt940/convert_command.h"
@@ -239,7 +240,8 @@ private slots:
     void every_language_from_the_menu_data();
     void every_language_from_the_menu();
     void format_change_greys_relabels_and_normalizes();
-    void no_format_chosen_leaves_the_controls_and_empties_the_account();
+    void no_format_chosen_leaves_the_controls_and_the_account();
+    void convert_refuses_an_account_number_the_format_cannot_hold();
     void default_settings_command();
     void typed_column_and_currency_texts();
     void file_selection_and_the_starting_folder();
@@ -402,8 +404,9 @@ void Form1Test::unreadable_configuration_is_said_once_shown()
 void Form1Test::stored_values_outside_the_lists()
 {
     const Workplace place;
-    write_stored_config(
-        place, { { 0, "60" }, { 1, "0" }, { 2, "abc" }, { 7, "123456789012" }, { 14, "INVOICE" } });
+    write_stored_config(place,
+        { { 0, "60" }, { 1, "0" }, { 2, "abc" }, { 7, "123456789012" }, { 8, "-1" }, { 9, "5" },
+            { 13, "-1" }, { 14, "INVOICE" }, { 19, "-1" } });
 
     RecordingServices services;
     TForm1 window(services, site);
@@ -411,13 +414,23 @@ void Form1Test::stored_values_outside_the_lists()
     QCOMPARE(box(window, "ComboBox3")->currentText(), QString());
     QCOMPARE(box(window, "ComboBox3")->chosen(), -1);
     QCOMPARE(box(window, "ComboBox4")->currentText(), QString());
-    QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("1234567890"));
+    // Twelve digits do not fit the unstructured format: kept as stored, never cut.
+    QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("123456789012"));
+    // Positions outside the lists, none chosen too, show the designed entries and are in effect.
+    QCOMPARE(box(window, "ComboBox1")->currentText(), QStringLiteral("EUR"));
+    QCOMPARE(box(window, "ComboBox9")->currentText(), QStringLiteral("Monthly"));
+    QCOMPARE(box(window, "ComboBox10")->currentText(), QStringLiteral("Unstructured"));
+    QCOMPARE(box(window, "ComboBox11")->currentText(), QStringLiteral("Ascending"));
     QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("INVOICE"));
     const ConversionSettings in_effect = window.settings_from_controls();
     QCOMPARE(in_effect.col_date, 1);
     QCOMPARE(in_effect.col_name, 0);
     QCOMPARE(in_effect.col_currency, 0);
     QCOMPARE(qt(in_effect.invoice_prefix), QStringLiteral("INVOICE"));
+    QCOMPARE(qt(in_effect.currency_code), QStringLiteral("EUR"));
+    QCOMPARE(in_effect.statement_period, statement_period_monthly);
+    QCOMPARE(in_effect.mt940_format, format_unstructured);
+    QCOMPARE(in_effect.date_order, date_order_ascending);
 }
 
 void Form1Test::shown_settings_are_read_back_data()
@@ -603,19 +616,24 @@ void Form1Test::format_change_greys_relabels_and_normalizes()
     TForm1 window(services, site);
     QLineEdit* account = edit(window, "Edit2");
 
+    enter_into(account, QStringLiteral("12-345"));
+    QCOMPARE(account->text(), QStringLiteral("0000012345"));
+    // An IBAN does not fit the unstructured format: it stays as typed, for Convert to refuse.
     enter_into(account, QStringLiteral("NL12ABCD0123456789"));
-    QCOMPARE(account->text(), QStringLiteral("0000001201"));
-    QCOMPARE(qt(window.settings_from_controls().account_number), QStringLiteral("0000001201"));
+    QCOMPARE(account->text(), QStringLiteral("NL12ABCD0123456789"));
+    QCOMPARE(
+        qt(window.settings_from_controls().account_number), QStringLiteral("NL12ABCD0123456789"));
 
     trigger(window, "MenuItem4");
     pick(box(window, "ComboBox10"), format_structured);
     QCOMPARE(enabled_structured_only(window), structured_only);
     QCOMPARE(
         label(window, "Label2"), QStringLiteral("Kontonummer,\nIBAN Format (max. 30 Positionen)"));
-    QCOMPARE(account->text(), QStringLiteral("0000001201"));
+    QCOMPARE(account->text(), QStringLiteral("NL12ABCD0123456789"));
 
     enter_into(account, QStringLiteral("DE89 3704 0044 0532 0130 00 123456"));
-    QCOMPARE(account->text(), QStringLiteral("DE89 3704 0044 0532 0130 00 12"));
+    QCOMPARE(account->text(), QStringLiteral("DE89 3704 0044 0532 0130 00 123456"));
+    enter_into(account, QStringLiteral("DE89-3704-0044"));
 
     // A structured-only box keeps its value while greyed.
     enter_into(box(window, "ComboBox12")->lineEdit(), QStringLiteral("21"));
@@ -623,12 +641,14 @@ void Form1Test::format_change_greys_relabels_and_normalizes()
     QCOMPARE(enabled_structured_only(window), QStringList());
     QCOMPARE(label(window, "Label2"),
         QStringLiteral("Kontonummer,\nIhre Referenz (min. 10 Positionen)"));
-    QCOMPARE(account->text(), QStringLiteral("0000893704"));
+    QCOMPARE(account->text(), QStringLiteral("DE89-3704-0044"));
+    enter_into(account, QStringLiteral("3704-0044"));
+    QCOMPARE(account->text(), QStringLiteral("0037040044"));
     QCOMPARE(window.settings_from_controls().col_reference, 21);
     QCOMPARE(window.settings_from_controls().mt940_format, format_unstructured);
 }
 
-void Form1Test::no_format_chosen_leaves_the_controls_and_empties_the_account()
+void Form1Test::no_format_chosen_leaves_the_controls_and_the_account()
 {
     const Workplace place;
     RecordingServices services;
@@ -640,8 +660,8 @@ void Form1Test::no_format_chosen_leaves_the_controls_and_empties_the_account()
     QCOMPARE(box(window, "ComboBox10")->chosen(), -1);
     QCOMPARE(enabled_structured_only(window), structured_only);
     QCOMPARE(label(window, "Label2"), structured_label);
-    QCOMPARE(edit(window, "Edit2")->text(), QString());
-    QCOMPARE(window.settings_from_controls().account_number, std::string());
+    QCOMPARE(edit(window, "Edit2")->text(), QStringLiteral("0123456789"));
+    QCOMPARE(qt(window.settings_from_controls().account_number), QStringLiteral("0123456789"));
 
     // A language applied meanwhile changes the other texts but not the account label.
     trigger(window, "MenuItem11");
@@ -649,6 +669,34 @@ void Form1Test::no_format_chosen_leaves_the_controls_and_empties_the_account()
     QCOMPARE(label(window, "Label2"), structured_label);
     window.close();
     QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[13], QStringLiteral("-1"));
+}
+
+void Form1Test::convert_refuses_an_account_number_the_format_cannot_hold()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("example.csv", data_file("worked_example.csv"));
+    const std::string output = place.folder.write("example.txt", "earlier\r\n");
+    RecordingServices services;
+    TForm1 window(services, site);
+    choose_file(window, services, csv);
+    trigger(window, "MenuItem4");
+    enter_into(edit(window, "Edit2"), QStringLiteral("NL91ABNA0417164300"));
+
+    click(window, "Button2");
+    QCOMPARE(services.messages,
+        QStringList { qt(account_message(
+            AccountMisfit::beyond_format, "NL91ABNA0417164300", format_unstructured, 3)) });
+    QVERIFY(services.messages[0].contains(u"0000009104"_s));
+    QCOMPARE(qt(read_file(output)), QStringLiteral("earlier\r\n"));
+    QVERIFY(services.editor_paths.isEmpty());
+    QCOMPARE(label(window, "LabelResult"), QString());
+
+    // The structured format holds the IBAN whole.
+    services.messages.clear();
+    pick(box(window, "ComboBox10"), format_structured);
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    QVERIFY(qt(read_file(output)).contains(u":25:NL91ABNA0417164300\r\n"_s));
 }
 
 void Form1Test::default_settings_command()
@@ -921,10 +969,15 @@ void Form1Test::no_record_of_the_currency()
                                    "31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00"),
             testing::payment("30-03-2023", "Bob", "GBP", "5,00", "0,00", "1002", "5,00"),
             testing::payment("29-03-2023", "Carol", "USD", "100,00", "0,00", "1003", "100,00") }));
+    const std::string earlier = place.folder.write("usd.txt", "earlier\r\n");
     RecordingServices services;
     TForm1 window(services, site);
     choose_file(window, services, csv);
     click(window, "Button2");
+    // An earlier result stays as it was, and no temporary file is left beside it.
+    QCOMPARE(qt(read_file(earlier)), QStringLiteral("earlier\r\n"));
+    QCOMPARE(QDir(qt(place.folder.path().string())).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { u"usd.csv"_s, u"usd.txt"_s }));
     // The message names the currencies the file does hold.
     QCOMPARE(services.messages,
         QStringList { qt(message_texts(1, site).msg_no_records)
