@@ -99,9 +99,9 @@ check() {
     fi
 }
 
-unstructured=(--format unstructured --account PP-1234-5678 --invoice-prefix INVOICE --language 1)
+unstructured=(--format unstructured --account 12-3456 --invoice-prefix INVOICE --language 1)
 structured=(--format structured --account DE89370400440532013000 --invoice-prefix INVOICE --language 1)
-# PP-1234-5678: only its first ten characters count, and their digits are padded to ten.
+# 12-3456: the hyphen is dropped and the digits padded to ten.
 unstructured_account=0000123456
 structured_account=DE89370400440532013000
 
