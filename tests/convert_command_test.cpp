@@ -265,16 +265,22 @@ TEST(convert_export, a_spill_file_past_the_size_limit_is_reported_with_its_reaso
         csv += kavrel::testing::payment("15-03-2023", name, "EUR", "1,00", "0,00",
                    std::to_string(row), std::to_string(row) + ",00")
             + "\r\n";
+    const TempDir temporaries;
     const std::string said = with_file_size_limit(1 << 20, [&] {
+        // In the child only: TMPDIR chooses where the temporary file goes.
+        setenv("TMPDIR", temporaries.path().c_str(), 1);
         StringSink output;
         const ConversionOutcome outcome = convert_export(text_opener(csv), output,
             example_settings(), kavrel::testing::english(), ColumnChoice {});
         if (!outcome.error)
             return "converted, " + std::to_string(outcome.result.records_taken) + " records";
-        return std::to_string(static_cast<int>(outcome.error->kind)) + ' ' + outcome.error->reason;
+        return describe(*outcome.error);
     });
-    EXPECT_EQ(
-        said, std::to_string(static_cast<int>(IoError::Kind::write)) + ' ' + error_text(EFBIG));
+    // The folder named is the temporary files', not the output's, which may have room.
+    EXPECT_EQ(said,
+        "Unable to write a temporary file in the folder \"" + temporaries.path().string()
+            + "\": " + error_text(EFBIG));
+    EXPECT_EQ(names_in(temporaries), std::vector<std::string> {});
 }
 #endif
 
