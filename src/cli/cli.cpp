@@ -284,7 +284,8 @@ rows do not follow from the balance before them, 64 usage error.
                     "none: the first opening balance is 0 and balances are not checked" },
                 { ExportValue::balance_impact,
                     "none: rows without fee and net (shopping-cart details) are skipped" },
-                { ExportValue::time, "none: rows of one date keep the file's order" } },
+                { ExportValue::time, "none: rows of one date keep the file's order" },
+                { ExportValue::time_zone, "none: times are compared as written" } },
             "none");
     }
 
