@@ -464,6 +464,7 @@ TEST_F(cli, describe_says_what_was_recognised_without_converting)
               "  transaction ID  8  \"Transaction ID\"\n"
               "  balance impact  9  \"Balance Impact\"\n"
               "  time            2  \"Time\"\n"
+              "  time zone       none: times are compared as written\n"
               "Date format: M/D/YYYY\n"
               "Decimal mark: point\n"
               "Row order: oldest first\n"

@@ -226,6 +226,9 @@ TEST(export_layout, recognises_family_language_and_columns_of_each_layout)
         EXPECT_EQ(layout.language, c.language);
         EXPECT_EQ(layout.column_count, c.column_count);
         expect_columns(layout, c.columns);
+        // Every layout here that has times writes their zone beside them.
+        EXPECT_EQ(
+            layout.column(ExportValue::time_zone).column, layout.has(ExportValue::time) ? 3 : 0);
     }
 }
 

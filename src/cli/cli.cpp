@@ -321,7 +321,8 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
                     "none: the first opening balance is 0 and balances are not checked" },
                 { ExportValue::balance_impact,
                     "none: rows without fee and net (shopping-cart details) are skipped" },
-                { ExportValue::time, "none: rows of one date keep the file's order" } },
+                { ExportValue::time, "none: rows of one date keep the file's order" },
+                { ExportValue::time_zone, "none: times are compared as written" } },
             "none");
     }
 

@@ -34,6 +34,62 @@ void RowTally::add(const RowTally& later)
 
 namespace {
 
+    struct NamedZone {
+        std::string_view name;
+        std::int32_t minutes; // east of UTC
+    };
+
+    // The abbreviations exports write; ambiguous ones (IST, CST for China) take the reading
+    // PayPal's own accounts use.
+    constexpr NamedZone named_zones[] = { { "UTC", 0 }, { "GMT", 0 }, { "Z", 0 }, { "WET", 0 },
+        { "WEST", 60 }, { "BST", 60 }, { "CET", 60 }, { "CEST", 120 }, { "MEZ", 60 },
+        { "MESZ", 120 }, { "EET", 120 }, { "EEST", 180 }, { "MSK", 180 }, { "HKT", 480 },
+        { "SGT", 480 }, { "AWST", 480 }, { "JST", 540 }, { "KST", 540 }, { "ACST", 570 },
+        { "ACDT", 630 }, { "AEST", 600 }, { "AEDT", 660 }, { "NZST", 720 }, { "NZDT", 780 },
+        { "BRT", -180 }, { "BRST", -120 }, { "ART", -180 }, { "NST", -210 }, { "NDT", -150 },
+        { "AST", -240 }, { "ADT", -180 }, { "EST", -300 }, { "EDT", -240 }, { "CST", -360 },
+        { "CDT", -300 }, { "MST", -420 }, { "MDT", -360 }, { "PST", -480 }, { "PDT", -420 },
+        { "AKST", -540 }, { "AKDT", -480 }, { "HST", -600 } };
+
+    bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    // "+01:00", "-0500", "+1", "+5:30": minutes east of UTC.
+    std::optional<std::int32_t> numeric_offset(std::string_view text)
+    {
+        if (text.size() < 2 || (text[0] != '+' && text[0] != '-'))
+            return std::nullopt;
+        const std::int32_t sign = text[0] == '-' ? -1 : 1;
+        std::string_view digits = text.substr(1);
+        std::int32_t hours = 0;
+        std::int32_t minutes = 0;
+        std::size_t at = 0;
+        while (at < digits.size() && at < 2 && is_digit(digits[at]))
+            hours = hours * 10 + (digits[at++] - '0');
+        if (at == 0)
+            return std::nullopt;
+        if (at == 2 && digits.size() == 4 && is_digit(digits[2]) && is_digit(digits[3]))
+            minutes = (digits[2] - '0') * 10 + (digits[3] - '0');
+        else if (at < digits.size()) {
+            if (digits.size() != at + 3 || digits[at] != ':' || !is_digit(digits[at + 1])
+                || !is_digit(digits[at + 2]))
+                return std::nullopt;
+            minutes = (digits[at + 1] - '0') * 10 + (digits[at + 2] - '0');
+        }
+        if (hours > 14 || minutes > 59)
+            return std::nullopt;
+        return sign * (hours * 60 + minutes);
+    }
+
+    std::optional<std::int32_t> offset_minutes(std::string_view zone)
+    {
+        for (const NamedZone& named : named_zones)
+            if (zone == named.name)
+                return named.minutes;
+        if (zone.size() > 3 && (zone.substr(0, 3) == "GMT" || zone.substr(0, 3) == "UTC"))
+            zone.remove_prefix(3);
+        return numeric_offset(zone);
+    }
+
     bool written_negative(std::string_view text)
     {
         const std::size_t first = text.find_first_not_of(" \t");
@@ -83,6 +139,39 @@ namespace {
 
 } // namespace
 
+ZoneReading read_zone(std::string_view zone)
+{
+    std::string written;
+    for (const char c : zone)
+        if (c != ' ' && c != '\t')
+            written += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    ZoneReading reading;
+    if (const auto minutes = offset_minutes(written)) {
+        reading.offset = *minutes * 60;
+        return reading;
+    }
+    // FNV-1a: zones compare by name, and a name is never key 0.
+    std::uint64_t key = 14695981039346656037u;
+    for (const char c : written)
+        key = (key ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    reading.key = key == 0 ? 1 : key;
+    return reading;
+}
+
+RowMoment moment_of(std::string_view time, const ZoneReading* zone)
+{
+    RowMoment moment;
+    const auto seconds = parse_time(time);
+    if (!seconds)
+        return moment;
+    moment.seconds = *seconds;
+    if (zone) {
+        moment.seconds -= zone->offset.value_or(0);
+        moment.zone = zone->key;
+    }
+    return moment;
+}
+
 RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, DecimalMark mark,
     const ConversionSettings& settings)
     : columns_(columns)
@@ -92,10 +181,12 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
     , balances_(has_column(columns, ExportValue::balance))
     , currencies_(has_column(columns, ExportValue::currency))
     , times_(has_column(columns, ExportValue::time))
+    , zones_(has_column(columns, ExportValue::time_zone))
     , settings_breaks_(has_line_break(settings.sepa_code_debit)
           || has_line_break(settings.sepa_code_credit) || has_line_break(settings.invoice_prefix))
     , classify_(columns, settings.currency_code)
 {
+    last_zone_reading_ = read_zone(last_zone_);
 }
 
 RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& row, RowTally& tally,
@@ -129,8 +220,16 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     if (!date)
         return fails(RowProblem::Kind::date, ExportValue::date);
     booked.date = *date;
-    if (times_)
-        booked.time = parse_time(row[ExportValue::time]).value_or(-1);
+    if (times_) {
+        if (zones_ && row[ExportValue::time_zone] != last_zone_) {
+            last_zone_ = row[ExportValue::time_zone];
+            last_zone_reading_ = read_zone(last_zone_);
+        }
+        const RowMoment moment
+            = moment_of(row[ExportValue::time], zones_ ? &last_zone_reading_ : nullptr);
+        booked.moment = moment.seconds;
+        booked.zone = moment.zone;
+    }
     const auto gross = parse_amount(row[ExportValue::gross], mark_);
     if (!gross)
         return fails(RowProblem::Kind::amount, ExportValue::gross);

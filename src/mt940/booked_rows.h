@@ -5,6 +5,7 @@
 #include "csv/value_forms.h"
 #include "settings/conversion_settings.h"
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,15 +39,37 @@ private:
     std::size_t last_ = 0;
 };
 
+// When a row happened on its date: seconds since midnight less the time zone's offset from UTC,
+// so that 02:30 CEST comes before 02:10 CET. A zone whose offset is not known leaves the time as
+// written; zone then names it, and such a moment compares only with moments of the same zone.
+struct RowMoment {
+    static constexpr std::int32_t unknown = INT32_MIN; // the time does not read
+    std::int32_t seconds = unknown;
+    std::uint64_t zone = 0; // 0: the offset is applied, or the export has no time zones
+};
+
+// What a time-zone cell says: its offset from UTC when the zone is known ("CEST", "PST",
+// "GMT+02:00", "+0100"), else a key that names the zone as written (never 0).
+struct ZoneReading {
+    std::optional<std::int32_t> offset; // seconds east of UTC
+    std::uint64_t key = 0;
+};
+ZoneReading read_zone(std::string_view zone);
+
+// The moment of a time as an export writes it ("14:05:09") in a zone; zone nullptr when the
+// export has no time-zone column.
+RowMoment moment_of(std::string_view time, const ZoneReading* zone);
+
 // One booked row, its MT940 lines already built.
 struct BookedRow {
     std::uint64_t offset = 0; // of its record in the input
     CalendarDate date;
-    std::int32_t time = -1;
+    std::int32_t moment = RowMoment::unknown; // RowMoment::seconds
     Cents gross = 0;
     Cents fee = 0;
     std::optional<Cents> balance;
     bool debit = false;
+    std::uint64_t zone = 0; // RowMoment::zone
     // Its :61: and :86: lines, each ended by CR LF, in the text they were appended to.
     std::size_t text_start = 0;
     std::size_t text_length = 0;
@@ -93,6 +116,10 @@ private:
     bool balances_;
     bool currencies_;
     bool times_;
+    bool zones_;
+    // Most rows repeat the zone of the row before.
+    std::string last_zone_;
+    ZoneReading last_zone_reading_;
     bool settings_breaks_; // a text of the settings that goes into entry lines holds a CR or LF
     RowClassifier classify_;
 };

@@ -91,6 +91,33 @@ namespace {
         RowOrder order_ = RowOrder::unknown;
     };
 
+    // Tracks which way the rows of one date run, from the first booked row's moment and the
+    // first later one of that date that compares with it.
+    class MomentWitness {
+    public:
+        bool decided() const { return order_ != RowOrder::unknown; }
+        void note(std::string_view date, const RowMoment& moment)
+        {
+            if (decided() || moment.seconds == RowMoment::unknown)
+                return;
+            if (!first_) {
+                first_date_ = date;
+                first_ = moment;
+                return;
+            }
+            if (date == first_date_ && moment.zone == first_->zone
+                && moment.seconds != first_->seconds)
+                order_ = moment.seconds < first_->seconds ? RowOrder::newest_first
+                                                          : RowOrder::oldest_first;
+        }
+        RowOrder order() const { return order_; }
+
+    private:
+        std::string first_date_;
+        std::optional<RowMoment> first_;
+        RowOrder order_ = RowOrder::unknown;
+    };
+
     // A record the reader refused (too long, or a header of too many fields), as a problem.
     std::optional<InputProblem> refused_record(const ExportRowReader& reader)
     {
@@ -152,6 +179,9 @@ namespace {
         DecimalMarkGuess marks;
         OrderWitness booked_order;
         OrderWitness any_order;
+        MomentWitness booked_moments;
+        const bool times = has_column(columns, ExportValue::time);
+        const bool zones = has_column(columns, ExportValue::time_zone);
         char separator = 0;
         ExportRow row;
         RowClassifier classify(columns, settings.currency_code);
@@ -174,6 +204,11 @@ namespace {
             switch (kind) {
             case RowKind::booked:
                 ++reading.booked;
+                if (times && !booked_moments.decided()) {
+                    const ZoneReading zone = read_zone(row[ExportValue::time_zone]);
+                    booked_moments.note(
+                        date, moment_of(row[ExportValue::time], zones ? &zone : nullptr));
+                }
                 break;
             case RowKind::other_currency:
                 ++reading.skipped.other_currency;
@@ -223,9 +258,12 @@ namespace {
                 reading.row_order = witness.order();
             }
         }
+        // All on one date: the times tell, for every piece of a date too long to hold at once.
+        if (reading.row_order == RowOrder::unknown)
+            reading.row_order = booked_moments.order();
         if (reading.row_order == RowOrder::unknown && reading.layout.recognised()) {
-            // All on one date: the family's usual order. Only the old history download lists
-            // the newest activity first.
+            // Nor times: the family's usual order. Only the old history download lists the
+            // newest activity first.
             reading.row_order = reading.layout.family == ExportFamily::old_history
                 ? RowOrder::newest_first
                 : RowOrder::oldest_first;
@@ -461,8 +499,79 @@ namespace {
             lines.pop_back();
     }
 
-    // Puts rows of one timestamp (oldest first) into the order their balances chain in, when
-    // the order they came in does not: PayPal lists rows of one second in no reliable order.
+    // Rows that happened in one moment, as far as their times tell.
+    bool in_one_moment(const BookedRow& a, const BookedRow& b)
+    {
+        return a.moment != RowMoment::unknown && a.moment == b.moment && a.zone == b.zone;
+    }
+
+    // An order of rows[first, last), all with a balance, in which each row's balance follows
+    // from the one before, from start on when there is one; nullopt when there is none. The rows
+    // are the edges of a graph of balances and the order a trail through all of them
+    // (Hierholzer's), which at each balance takes the row listed first.
+    std::optional<std::vector<std::size_t>> chained_order(
+        const std::vector<BookedRow>& rows, std::size_t first, std::size_t last, const Cents* start)
+    {
+        const auto before_of = [&](std::size_t i) { return *rows[i].balance - rows[i].net(); };
+        struct Leaving {
+            std::vector<std::size_t> rows; // in listed order
+            std::size_t taken = 0;
+            std::int64_t surplus = 0; // rows that leave the balance less rows that arrive there
+        };
+        std::unordered_map<Cents, Leaving, CentsHash> from;
+        for (std::size_t i = first; i < last; ++i) {
+            from[before_of(i)].rows.push_back(i);
+            ++from[before_of(i)].surplus;
+            --from[*rows[i].balance].surplus;
+        }
+        Cents head = start ? *start : before_of(first);
+        if (!start) {
+            // A trail starts where more rows leave than arrive. A circle could start anywhere:
+            // it starts with a credit that a debit among the rows spends, as a card charge or a
+            // bank transfer is booked before the payment it funds.
+            std::size_t found = last;
+            for (std::size_t i = first; i < last && found == last; ++i)
+                if (from[before_of(i)].surplus > 0)
+                    found = i;
+            for (std::size_t i = first; i < last && found == last; ++i) {
+                if (rows[i].net() <= 0)
+                    continue;
+                const Leaving& spent = from[*rows[i].balance];
+                if (std::any_of(spent.rows.begin(), spent.rows.end(),
+                        [&](std::size_t k) { return rows[k].net() < 0; }))
+                    found = i;
+            }
+            if (found != last)
+                head = before_of(found);
+        }
+        constexpr std::size_t none = ~std::size_t(0);
+        std::vector<std::size_t> trail;
+        trail.reserve(last - first);
+        std::vector<std::pair<Cents, std::size_t>> path { { head, none } };
+        while (!path.empty()) {
+            const auto leaving = from.find(path.back().first);
+            if (leaving != from.end() && leaving->second.taken < leaving->second.rows.size()) {
+                const std::size_t row = leaving->second.rows[leaving->second.taken++];
+                path.emplace_back(*rows[row].balance, row);
+                continue;
+            }
+            if (path.back().second != none)
+                trail.push_back(path.back().second);
+            path.pop_back();
+        }
+        std::reverse(trail.begin(), trail.end());
+        if (trail.size() != last - first || before_of(trail.front()) != head)
+            return std::nullopt;
+        for (std::size_t i = 1; i < trail.size(); ++i)
+            if (before_of(trail[i]) != *rows[trail[i - 1]].balance)
+                return std::nullopt;
+        return trail;
+    }
+
+    // Puts rows of one moment (oldest first) into an order their balances chain in: PayPal
+    // lists rows of one second in no reliable order. Of the orders that chain, the listed one
+    // stands (a row of amount 0.00 goes where it is listed), but a circle whose start nothing
+    // tells starts with a funding credit. The rows stay as listed when no order chains them all.
     void chain_rows(
         std::vector<BookedRow>& rows, std::size_t first, std::size_t last, const Cents* before)
     {
@@ -472,75 +581,37 @@ namespace {
             if (!rows[i].balance)
                 return;
         const auto before_of = [&](std::size_t i) { return *rows[i].balance - rows[i].net(); };
-        {
-            Cents current = before ? *before : before_of(first);
-            bool chained = true;
-            for (std::size_t i = first; i < last && chained; ++i) {
-                chained = before_of(i) == current;
-                current = *rows[i].balance;
-            }
-            if (chained)
-                return;
-        }
-        std::unordered_map<Cents, std::vector<std::size_t>, CentsHash> starting_at;
-        std::unordered_map<Cents, std::size_t, CentsHash> ending_at;
-        for (std::size_t i = last; i-- > first;) {
-            starting_at[before_of(i)].push_back(i); // back() is the earliest
-            ++ending_at[*rows[i].balance];
-        }
-        std::vector<bool> used(last - first, false);
+        bool chained = true;
+        for (std::size_t i = first + 1; i < last && chained; ++i)
+            chained = before_of(i) == *rows[i - 1].balance;
+        const bool circle = before_of(first) == *rows[last - 1].balance;
+        if (chained && (before ? before_of(first) == *before : !circle))
+            return;
+        auto order = chained_order(rows, first, last, before);
+        // A break before the moment leaves the order among its rows to tell.
+        if (!order && before)
+            order = chained_order(rows, first, last, nullptr);
+        if (!order)
+            return;
         std::vector<BookedRow> ordered;
         ordered.reserve(last - first);
-        std::size_t scan = first;
-        const auto take = [&](std::size_t i) {
-            used[i - first] = true;
+        for (const std::size_t i : *order)
             ordered.push_back(std::move(rows[i]));
-            return *ordered.back().balance;
-        };
-        const auto next_unused = [&]() {
-            while (used[scan - first])
-                ++scan;
-            return scan;
-        };
-        const auto unused_from = [&](Cents value) -> std::optional<std::size_t> {
-            const auto found = starting_at.find(value);
-            if (found == starting_at.end())
-                return std::nullopt;
-            auto& candidates = found->second;
-            while (!candidates.empty() && used[candidates.back() - first])
-                candidates.pop_back();
-            if (candidates.empty())
-                return std::nullopt;
-            return candidates.back();
-        };
-        std::optional<Cents> current;
-        if (before)
-            current = *before;
-        if (!current) {
-            // The chain's head: the first row that no other row leads into and that leads on
-            // to another; a row linked to nothing is no evidence of where the chain starts.
-            for (std::size_t i = first; i < last; ++i)
-                if (!ending_at.count(before_of(i)) && starting_at.count(*rows[i].balance)) {
-                    current = before_of(i);
-                    break;
-                }
-        }
-        while (ordered.size() < last - first) {
-            const std::optional<std::size_t> linked
-                = current ? unused_from(*current) : std::optional<std::size_t> {};
-            current = take(linked ? *linked : next_unused());
-        }
         std::move(
             ordered.begin(), ordered.end(), rows.begin() + static_cast<std::ptrdiff_t>(first));
     }
 
     // Orders and books the rows of one date as they arrive, newest or oldest date first.
+    // Inside a date the listing is the evidence of the order, reversed when the file lists the
+    // newest first; times move rows only when every time of the date reads, as moments of known
+    // zones or all of one zone, and the balances do not already follow in the listed order.
     class Booker {
     public:
-        Booker(StatementWriter& writer, bool newest_first, bool balances, Cents start)
+        Booker(StatementWriter& writer, bool newest_first, bool balances, bool times, Cents start)
             : writer_(writer)
             , newest_first_(newest_first)
             , balances_(balances)
+            , times_(times)
         {
             // Without balances the oldest opening is taken as zero.
             if (!balances_)
@@ -552,35 +623,42 @@ namespace {
 
         void add(BookedRow&& row)
         {
-            if (!group_.empty()
-                && (row.date != group_.front().date || group_.size() >= max_group_rows)) {
-                // The new row's lines belong to the next date.
-                carried_.assign(group_text_, row.text_start, row.text_length);
-                group_text_.resize(row.text_start);
-                flush();
-                group_text_ = carried_;
-                row.text_start = 0;
+            if (!group_.empty()) {
+                const bool next_date = row.date != group_.front().date;
+                // A date too long to hold goes in pieces in its listed order. A piece ends
+                // between moments, so where it ends changes nothing.
+                const bool piece_full = !next_date && group_.size() >= max_group_rows
+                    && (!in_one_moment(row, group_.back()) || group_.size() >= 2 * max_group_rows);
+                if (next_date || piece_full) {
+                    // The new row's lines belong to the next group.
+                    carried_.assign(group_text_, row.text_start, row.text_length);
+                    group_text_.resize(row.text_start);
+                    if (piece_full)
+                        long_date_ = true;
+                    flush();
+                    if (next_date)
+                        long_date_ = false;
+                    group_text_ = carried_;
+                    row.text_start = 0;
+                }
             }
             group_.push_back(std::move(row));
         }
 
-        // Books the rows of the date read last.
+        // Books the rows of the group read last.
         void flush()
         {
             if (group_.empty())
                 return;
-            // Oldest first from here on.
-            if (newest_first_)
-                std::reverse(group_.begin(), group_.end());
-            const auto earlier
-                = [](const BookedRow& a, const BookedRow& b) { return a.time < b.time; };
-            if (!std::is_sorted(group_.begin(), group_.end(), earlier))
-                std::stable_sort(group_.begin(), group_.end(), earlier);
+            // Both listings of a long date see it as long, wherever their pieces end.
+            const bool listed = long_date_ || group_.size() >= max_group_rows;
+            order_date(group_, listed);
             // The first date has no neighbour on the side the balances come from: it waits for
             // the second, so that either row order finds the same balance before it.
             if (!started_) {
                 started_ = true;
                 held_ = std::move(group_);
+                held_listed_ = listed;
                 group_.clear();
                 held_text_.swap(group_text_);
                 group_text_.clear();
@@ -595,9 +673,9 @@ namespace {
                 std::optional<Cents> before;
                 if (between && balances_)
                     before = newest_first_ ? *between : *between - net_of(held_);
-                book_group(held_, held_text_, before);
+                book_group(held_, held_text_, before, held_listed_);
             }
-            book_group(group_, group_text_, before_from_running(group_));
+            book_group(group_, group_text_, before_from_running(group_), listed);
         }
 
         // Books what is still waiting; call once after the last row.
@@ -605,7 +683,7 @@ namespace {
         {
             flush();
             if (!held_.empty())
-                book_group(held_, held_text_, std::nullopt);
+                book_group(held_, held_text_, std::nullopt, held_listed_);
         }
 
         const BalanceFindings& findings() const { return findings_; }
@@ -628,12 +706,49 @@ namespace {
             return true;
         }
 
-        // The balance after a date's rows (oldest first): the row of its last second that no
-        // other row of that second continues from; the last row when that is not one row.
-        static std::optional<Cents> tail_balance(const std::vector<BookedRow>& rows)
+        static bool chains_as_listed(const std::vector<BookedRow>& rows)
+        {
+            if (!all_balanced(rows, 0, rows.size()))
+                return false;
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                if (*rows[i].balance - rows[i].net() != *rows[i - 1].balance)
+                    return false;
+            return true;
+        }
+
+        // Every time reads, and all were turned into moments or are of one zone.
+        static bool times_compare(const std::vector<BookedRow>& rows)
+        {
+            return std::all_of(rows.begin(), rows.end(), [&](const BookedRow& row) {
+                return row.moment != RowMoment::unknown && row.zone == rows.front().zone;
+            });
+        }
+
+        // Puts a date's rows oldest first: as listed, unless their times prove another order.
+        void order_date(std::vector<BookedRow>& rows, bool listed) const
+        {
+            if (newest_first_)
+                std::reverse(rows.begin(), rows.end());
+            const auto earlier
+                = [](const BookedRow& a, const BookedRow& b) { return a.moment < b.moment; };
+            if (listed || !times_ || std::is_sorted(rows.begin(), rows.end(), earlier)
+                || !times_compare(rows) || chains_as_listed(rows))
+                return;
+            std::stable_sort(rows.begin(), rows.end(), earlier);
+        }
+
+        // Rows whose order only their balances can tell; without times, all of a date's rows.
+        bool same_run(const BookedRow& a, const BookedRow& b) const
+        {
+            return !times_ || in_one_moment(a, b);
+        }
+
+        // The balance after a date's rows (oldest first): the row of its last moment that no
+        // other row of that moment continues from; the last row when that is not one row.
+        std::optional<Cents> tail_balance(const std::vector<BookedRow>& rows) const
         {
             std::size_t first = rows.size() - 1;
-            while (first > 0 && rows[first - 1].time == rows.back().time)
+            while (first > 0 && same_run(rows[first - 1], rows.back()))
                 --first;
             if (!all_balanced(rows, first, rows.size()))
                 return rows.back().balance;
@@ -656,11 +771,11 @@ namespace {
         }
 
         // The balance before a date's rows (oldest first), found the same way from its first
-        // second.
-        static Cents head_before(const std::vector<BookedRow>& rows)
+        // moment.
+        Cents head_before(const std::vector<BookedRow>& rows) const
         {
             std::size_t last = 1;
-            while (last < rows.size() && rows[last].time == rows.front().time)
+            while (last < rows.size() && same_run(rows[last], rows.front()))
                 ++last;
             const auto before
                 = [&](std::size_t i) { return rows[i].balance.value_or(0) - rows[i].net(); };
@@ -684,16 +799,16 @@ namespace {
         }
 
         // The balance between two neighbouring dates (each oldest first) that a row of the
-        // older one's last second ends with and a row of the newer one's first second starts
+        // older one's last moment ends with and a row of the newer one's first moment starts
         // from; nullopt when there is none.
-        static std::optional<Cents> meeting_balance(
-            const std::vector<BookedRow>& older, const std::vector<BookedRow>& newer)
+        std::optional<Cents> meeting_balance(
+            const std::vector<BookedRow>& older, const std::vector<BookedRow>& newer) const
         {
             std::size_t first = older.size() - 1;
-            while (first > 0 && older[first - 1].time == older.back().time)
+            while (first > 0 && same_run(older[first - 1], older.back()))
                 --first;
             std::size_t last = 1;
-            while (last < newer.size() && newer[last].time == newer.front().time)
+            while (last < newer.size() && same_run(newer[last], newer.front()))
                 ++last;
             if (!all_balanced(older, first, older.size()) || !all_balanced(newer, 0, last))
                 return std::nullopt;
@@ -711,16 +826,49 @@ namespace {
             return newest_first_ ? *running_ - net_of(rows) : *running_;
         }
 
-        // Puts each second's rows into their balance chain from before on, then books them in
+        // Where the first row booked has an empty Balance, the balance the stream starts from
+        // comes from the nearest row that has one, as the other listing finds it.
+        void start_running(const std::vector<BookedRow>& rows, std::optional<Cents> start)
+        {
+            if (!balances_ || running_ || rows.empty()
+                || (newest_first_ ? rows.back() : rows.front()).balance)
+                return;
+            Cents net = 0;
+            if (newest_first_) {
+                for (std::size_t i = rows.size(); i-- > 0;) {
+                    if (rows[i].balance) {
+                        running_ = *rows[i].balance + net;
+                        return;
+                    }
+                    net += rows[i].net();
+                }
+                if (start)
+                    running_ = *start + net;
+                return;
+            }
+            for (const BookedRow& row : rows) {
+                net += row.net();
+                if (row.balance) {
+                    running_ = *row.balance - net;
+                    return;
+                }
+            }
+            running_ = start;
+        }
+
+        // Puts each moment's rows into their balance chain from before on, then books them in
         // the stream's direction.
-        void book_group(std::vector<BookedRow>& rows, std::string& text, std::optional<Cents> start)
+        void book_group(std::vector<BookedRow>& rows, std::string& text, std::optional<Cents> start,
+            bool listed)
         {
             // A plain value: GCC takes an optional __int128 for uninitialised here.
             bool known = balances_ && start.has_value();
             Cents before = known ? *start : 0;
             for (std::size_t first = 0; first < rows.size();) {
                 std::size_t last = first + 1;
-                while (last < rows.size() && rows[last].time == rows[first].time)
+                if (!times_ && !listed)
+                    last = rows.size();
+                while (last < rows.size() && in_one_moment(rows[last], rows[first]))
                     ++last;
                 chain_rows(rows, first, last, known ? &before : nullptr);
                 if (known && rows[last - 1].balance)
@@ -729,6 +877,7 @@ namespace {
                     known = false;
                 first = last;
             }
+            start_running(rows, start);
             if (newest_first_)
                 std::reverse(rows.begin(), rows.end());
             for (BookedRow& row : rows)
@@ -759,17 +908,19 @@ namespace {
         StatementWriter& writer_;
         const bool newest_first_;
         const bool balances_;
+        const bool times_;
         std::vector<BookedRow> group_;
         std::vector<BookedRow> held_;
         std::string group_text_;
         std::string held_text_;
         std::string carried_;
         bool started_ = false;
+        bool long_date_ = false; // a piece of the date read last was booked before it
+        bool held_listed_ = false;
         std::optional<Cents> running_;
         std::uint64_t newer_line_ = 0;
         BalanceFindings findings_;
     };
-
     bool currency_code_valid(std::string_view code)
     {
         return code.size() == 3
@@ -883,7 +1034,8 @@ namespace {
                 out.line(first_line);
             StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text),
                 reversed ? &*reversed : nullptr);
-            Booker booker(writer, newest_first, balances, scan->booked_total);
+            Booker booker(writer, newest_first, balances, has_column(columns, ExportValue::time),
+                scan->booked_total);
             RowTally tally;
             tally.currencies = std::move(reading.currencies);
             RowPreparer preparer(columns, date_order, mark, settings);
