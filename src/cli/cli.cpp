@@ -179,10 +179,7 @@ rows do not follow from the balance before them, 64 usage error.
                         + value + "\"" };
                 request.overrides.push_back([value](ConversionSettings& s) {
                     s.currency_code = value;
-                    const auto at = std::find(currency_list.begin(), currency_list.end(), value);
-                    s.currency_index = at == currency_list.end()
-                        ? -1
-                        : static_cast<std::int32_t>(at - currency_list.begin());
+                    s.currency_index = currency_position(value);
                 });
             } else if (arg == "--period") {
                 const std::int32_t period = choice(arg, value, "monthly", "daily");

@@ -154,7 +154,7 @@ namespace {
         char separator = 0;
         ExportRow row;
         RowClassifier classify(columns, settings.currency_code);
-        CurrencyCounter count_currency(reading.currencies);
+        CurrencyCounter count_currency;
         while (reader.next(row)) {
             ++reading.rows;
             const std::string_view date = row[ExportValue::date];
@@ -202,6 +202,7 @@ namespace {
         }
         if (reader.failed())
             return read_error(**source);
+        reading.currencies = count_currency.take();
         if (const auto refused = refused_record(reader))
             scan.problem = refused;
         reading.date_form = dates.form(fallback_order(reading.layout.language, separator));
@@ -775,11 +776,6 @@ namespace {
             && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     }
 
-    bool currency_accepted(std::string_view code)
-    {
-        return std::find(currency_list.begin(), currency_list.end(), code) != currency_list.end();
-    }
-
 } // namespace
 
 Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
@@ -834,8 +830,10 @@ namespace {
             if (!date)
                 outcome.misfits.push_back(Misfit::date);
             // The chosen code reaches the MT940 balance lines: three capitals and nothing else.
+            // The first row may hold any code of that form: PayPal keeps balances in more
+            // currencies than the window lists, and the row need not be in the chosen one.
             if ((has_column(columns, ExportValue::currency)
-                    && !currency_accepted(row[ExportValue::currency]))
+                    && !currency_code_valid(row[ExportValue::currency]))
                 || !currency_code_valid(settings.currency_code))
                 outcome.misfits.push_back(Misfit::currency);
             if (!any_row || !parse_amount(row[ExportValue::gross], mark))
@@ -884,7 +882,6 @@ namespace {
                 reversed ? &*reversed : nullptr);
             Booker booker(writer, newest_first, balances, scan->booked_total);
             RowTally tally;
-            tally.currencies = std::move(reading.currencies);
             RowPreparer preparer(columns, date_order, mark, settings);
             BookedRow booked;
             RowProblem failed;
@@ -950,7 +947,7 @@ namespace {
             reading.rows = tally.rows;
             reading.booked = tally.booked;
             reading.skipped = tally.skipped;
-            reading.currencies = std::move(tally.currencies);
+            reading.currencies = tally.currencies.take();
             outcome.result.records_taken = tally.taken;
             if (outcome.problem)
                 return outcome;

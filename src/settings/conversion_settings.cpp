@@ -1,5 +1,6 @@
 #include "settings/conversion_settings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kavrel {
@@ -82,6 +83,12 @@ void reset_to_defaults(ConversionSettings& settings)
     settings.sepa_code_debit = designed_sepa_code_debit;
     settings.invoice_prefix = designed_invoice_prefix;
     settings.mt940_dialect = dialect_designed;
+}
+
+std::int32_t currency_position(std::string_view code)
+{
+    const auto at = std::find(currency_list.begin(), currency_list.end(), code);
+    return at == currency_list.end() ? -1 : static_cast<std::int32_t>(at - currency_list.begin());
 }
 
 } // namespace kavrel
