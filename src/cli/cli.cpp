@@ -404,7 +404,9 @@ rows do not follow from the balance before them, 64 usage error.
     // the file is simply not there, which that message already says.
     void report_input_error(const IoError& error, const MessageTexts& texts, std::ostream& err)
     {
-        err << texts.msg_no_input_file << '\n';
+        // A file that opens but does not read (its encoding, say) is there: only the reason.
+        if (error.kind == IoError::Kind::open_input)
+            err << texts.msg_no_input_file << '\n';
         if (error.error_number != ENOENT)
             err << describe(error) << '\n';
     }

@@ -2,6 +2,7 @@
 
 #include "csv/file_names.h"
 #include "io/atomic_file.h"
+#include "io/text_encoding.h"
 #include "mt940/pending_entries.h"
 #include "mt940/prepared_parts.h"
 #include "mt940/statement_lines.h"
@@ -12,15 +13,7 @@
 
 namespace kavrel {
 
-SourceOpener file_opener(const std::string& path)
-{
-    return [path]() -> Expected<std::unique_ptr<ByteSource>> {
-        auto source = FileSource::open(path);
-        if (!source)
-            return source.error();
-        return std::unique_ptr<ByteSource>(std::make_unique<FileSource>(std::move(*source)));
-    };
-}
+SourceOpener file_opener(const std::string& path) { return TextFileOpener(path); }
 
 SourceOpener text_opener(std::string text)
 {
