@@ -147,6 +147,8 @@ TEST(text_form, is_told_by_the_byte_order_mark_or_by_what_the_bytes_are)
             "UTF-32 (little-endian)" },
         { "UTF-7", "+/v8-Date", TextEncoding::utf8, false, "UTF-7" },
         { "GB 18030", "\x84\x31\x95\x33", TextEncoding::utf8, false, "GB 18030" },
+        // Zero bytes make no text of any 8-bit encoding: read as they are.
+        { "binary", std::string("h\x81\0\xFF\0\0\x01\x9D", 8), TextEncoding::utf8, false, "" },
         // Windows-1250 writes Ź as 8F, a byte Windows-1252 leaves out.
         { "Windows-1250",
             "Nazwa\r\n\x8F"

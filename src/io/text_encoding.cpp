@@ -142,6 +142,10 @@ TextForm text_form(std::string_view start, bool whole)
         form.encoding = TextEncoding::utf16_be;
     else if (const auto utf16 = unmarked_utf16(start))
         form.encoding = *utf16;
+    else if (start.find('\0') != std::string_view::npos)
+        // No text of an 8-bit encoding holds zero bytes: binary data is read as it is, and its
+        // first row fails its test.
+        return form;
     else if (!valid_utf8(start, whole)) {
         // Code pages other than Windows-1252 use its gaps for letters of their own.
         if (has_windows_1252_gap(start)) {
