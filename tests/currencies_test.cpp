@@ -1,9 +1,13 @@
+#include "cli/cli.h"
 #include "export_rows.h"
 #include "mt940/booked_rows.h"
 #include "mt940/export_conversion.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,4 +178,23 @@ TEST(currencies, a_first_row_that_holds_no_currency_code_is_still_a_misfit)
         EXPECT_EQ(outcome.misfits, std::vector<Misfit> { Misfit::currency }) << field;
         EXPECT_FALSE(outcome.written) << field;
     }
+}
+
+TEST(currencies, the_command_line_converts_a_code_outside_the_window_list)
+{
+    const kavrel::testing::TempDir folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    // No Kavrel.cfg of the machine is read.
+    std::filesystem::current_path(folder.path());
+    const std::string input = folder.write("czk.csv",
+        export_file({ payment("31-03-2023", "Ann", "THB", "-10,00", "0,00", "1", "90,00"),
+            payment("20-03-2023", "Bob", "CZK", "5000,00", "-150,00", "2", "4850,00") }));
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_cli({ "--currency", "CZK", input }, out, err);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(status, exit_converted) << err.str();
+    const std::string mt940 = kavrel::testing::read_file(folder.file("czk.txt"));
+    EXPECT_NE(mt940.find(":62F:C230320CZK000000004850,00\r\n"), std::string::npos) << mt940;
+    EXPECT_EQ(mt940.find("THB"), std::string::npos) << mt940;
 }
