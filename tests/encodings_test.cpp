@@ -325,3 +325,44 @@ TEST(encodings, another_code_page_is_named_in_the_language_in_use)
             + "”: jest zapisany w kodowaniu 8-bitowym innym niż Windows-1252, którego Kavrel nie "
               "odczytuje; zapisz go jako CSV (UTF-8)");
 }
+
+TEST(encodings, a_rewritten_text_past_the_memory_limit_reads_alike_from_a_temporary_file)
+{
+    TempDir folder;
+    std::vector<std::vector<std::string>> rows { german_export.front() };
+    for (int day = 28; day >= 1; --day)
+        for (int row = 0; row < 40; ++row)
+            rows.push_back({ (day < 10 ? "0" : "") + std::to_string(day) + ".02.2023", "10:00:00",
+                "MEZ", "Jürgen Müller " + std::to_string(row), "Website-Zahlung", "Abgeschlossen",
+                "EUR", "1,00", "0,00", "1,00", "TX" + std::to_string(row), "R", "1,00" });
+    const std::string csv = bom + joined(rows, ',', true);
+    const std::string input
+        = folder.write("export.csv", "\xFF\xFE" + utf16(joined(rows, ',', true), true));
+    StringSink twin;
+    const ConversionOutcome expected = convert_export(
+        text_opener(csv), twin, settings_in("EUR"), kavrel::testing::english(), {}, 4096);
+    ASSERT_TRUE(expected.written);
+    for (const std::size_t limit : { decoded_memory_limit, std::size_t(1000) }) {
+        const TextFileOpener open(input, limit);
+        auto source = open();
+        ASSERT_TRUE(source.has_value());
+        std::string read(csv.size() + 10, '\0');
+        std::size_t filled = 0;
+        while (const std::size_t count = (*source)->read(read.data() + filled, 1000))
+            filled += count;
+        read.resize(filled);
+        EXPECT_EQ(read, csv) << limit;
+        ASSERT_TRUE((*source)->reads_at_offsets());
+        EXPECT_EQ((*source)->size(), csv.size());
+        std::string middle(100, '\0');
+        int error_number = 0;
+        middle.resize((*source)->read_at(middle.data(), middle.size(), 5000, error_number));
+        EXPECT_EQ(middle, csv.substr(5000, 100)) << limit;
+        // Rows prepared in parts on two threads read the same text.
+        StringSink output;
+        const ConversionOutcome outcome = convert_export(
+            open, output, settings_in("EUR"), kavrel::testing::english(), {}, 4096);
+        EXPECT_TRUE(outcome.written) << limit;
+        EXPECT_EQ(output.text, twin.text) << limit;
+    }
+}

@@ -1,9 +1,16 @@
 #include "io/text_encoding.h"
 
+#include "io/temporary_file.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace kavrel {
 
@@ -376,14 +383,148 @@ std::size_t SharedTextSource::read_at(
     return count;
 }
 
+namespace {
+
+    // A rewritten text too large to hold, in a temporary file that goes with the last reader.
+    struct SpilledText {
+        explicit SpilledText(std::FILE* opened)
+            : file(opened)
+        {
+        }
+        ~SpilledText() { std::fclose(file); }
+        SpilledText(const SpilledText&) = delete;
+        SpilledText& operator=(const SpilledText&) = delete;
+        std::FILE* file;
+        std::uint64_t size = 0;
+    };
+
+#ifndef _WIN32
+    class SpilledTextSource final : public ByteSource {
+    public:
+        explicit SpilledTextSource(std::shared_ptr<const SpilledText> text)
+            : text_(std::move(text))
+        {
+        }
+        std::size_t read(char* destination, std::size_t size) override
+        {
+            const std::size_t count = read_at(destination, size, position_, error_number_);
+            position_ += count;
+            return count;
+        }
+        int error_number() const override { return error_number_; }
+        bool reads_at_offsets() const override { return true; }
+        std::size_t read_at(char* destination, std::size_t size, std::uint64_t offset,
+            int& error_number) const override
+        {
+            if (offset >= text_->size)
+                return 0;
+            size = static_cast<std::size_t>(std::min<std::uint64_t>(size, text_->size - offset));
+            for (;;) {
+                const ssize_t count
+                    = ::pread(fileno(text_->file), destination, size, static_cast<off_t>(offset));
+                if (count >= 0)
+                    return static_cast<std::size_t>(count);
+                if (errno != EINTR) {
+                    error_number = errno;
+                    return 0;
+                }
+            }
+        }
+        std::uint64_t size() const override { return text_->size; }
+
+    private:
+        std::shared_ptr<const SpilledText> text_;
+        std::uint64_t position_ = 0;
+        int error_number_ = 0;
+    };
+#endif
+
+    // Collects the rewritten text in memory, moving it to a temporary file once it outgrows
+    // memory_limit (where sources can read a file at offsets).
+    class DecodedText {
+    public:
+        explicit DecodedText(std::size_t memory_limit)
+            : memory_limit_(memory_limit)
+        {
+        }
+        std::string& text() { return text_; }
+
+        // Call after each append to text(); false, with the errno, when the file cannot take it.
+        bool settle(int& error_number)
+        {
+#ifdef _WIN32
+            (void)error_number;
+            return true;
+#else
+            if (text_.size() <= memory_limit_ && !spilled_)
+                return true;
+            const bool first = !spilled_;
+            if (first) {
+                std::FILE* const file = temporary_file();
+                if (!file) {
+                    error_number = errno;
+                    return false;
+                }
+                spilled_ = std::make_shared<SpilledText>(file);
+            }
+            if (!text_.empty()
+                && std::fwrite(text_.data(), 1, text_.size(), spilled_->file) != text_.size()) {
+                error_number = errno;
+                return false;
+            }
+            spilled_->size += text_.size();
+            text_.clear();
+            if (first) {
+                // From here on the text passes through in pieces of about a read's size.
+                text_.shrink_to_fit();
+                text_.reserve(std::size_t(4) << 20);
+            }
+            return true;
+#endif
+        }
+
+        // The source of the whole text, once everything is settled.
+        std::unique_ptr<ByteSource> source() const
+        {
+#ifndef _WIN32
+            if (spilled_)
+                return std::make_unique<SpilledTextSource>(spilled_);
+#endif
+            return std::make_unique<SharedTextSource>(memory_);
+        }
+
+        // Ends the text: what is in memory stays there, a file is flushed.
+        bool finish(int& error_number)
+        {
+            if (!settle(error_number))
+                return false;
+            if (spilled_ && std::fflush(spilled_->file) != 0) {
+                error_number = errno;
+                return false;
+            }
+            if (!spilled_)
+                memory_ = std::make_shared<const std::string>(std::move(text_));
+            return true;
+        }
+
+    private:
+        std::size_t memory_limit_;
+        std::string text_;
+        std::shared_ptr<SpilledText> spilled_;
+        std::shared_ptr<const std::string> memory_;
+    };
+
+} // namespace
+
 struct TextFileOpener::Found {
     bool looked = false;
     std::optional<IoError> refusal;
-    std::shared_ptr<const std::string> text; // set when the file is not read as it is
+    std::optional<DecodedText> decoded; // when the file is not read as it is
 };
 
-TextFileOpener::TextFileOpener(std::string path)
+TextFileOpener::TextFileOpener(std::string path, std::size_t memory_limit)
     : path_(std::move(path))
+    , memory_limit_(memory_limit)
     , found_(std::make_shared<Found>())
 {
 }
@@ -410,25 +551,38 @@ Expected<std::unique_ptr<ByteSource>> TextFileOpener::operator()() const
             found_->refusal = IoError { IoError::Kind::read, path_,
                 unread_encoding_reason(form.unread), 0, form.unread };
         } else if (!form.read_as_is()) {
-            TextDecoder decoder(form);
-            auto text = std::make_shared<std::string>();
+            DecodedText decoded(memory_limit_);
+            std::string& text = decoded.text();
             // UTF-16 of Latin letters halves; a little more for the quotes of tab-separated fields.
             const std::uint64_t expected
                 = form.encoding == TextEncoding::utf16_le || form.encoding == TextEncoding::utf16_be
                 ? file->size() / 2
                 : file->size();
-            text->reserve(static_cast<std::size_t>(expected + expected / 8 + 4096));
-            decoder.feed(sample, *text);
+            // A read of 1 MiB rewrites into 4 MiB at most: room for one past the limit, so that
+            // the text is never copied to grow.
+            text.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(expected + expected / 8, memory_limit_) + (4 << 20)));
+            TextDecoder decoder(form);
+            int error_number = 0;
+            decoder.feed(sample, text);
+            bool settled = decoded.settle(error_number);
             std::string piece(std::size_t(1) << 20, '\0');
-            while (const std::size_t count = file->read(piece.data(), piece.size()))
-                decoder.feed(std::string_view(piece.data(), count), *text);
+            while (settled)
+                if (const std::size_t count = file->read(piece.data(), piece.size())) {
+                    decoder.feed(std::string_view(piece.data(), count), text);
+                    settled = decoded.settle(error_number);
+                } else {
+                    break;
+                }
             if (file->failed())
                 return read_error(*file);
-            decoder.finish(*text);
-            found_->text = std::move(text);
+            decoder.finish(text);
+            if (!settled || !decoded.finish(error_number))
+                return io_error(IoError::Kind::read, path_, error_number);
+            found_->decoded.emplace(std::move(decoded));
         }
         found_->looked = true;
-        if (!found_->refusal && !found_->text) {
+        if (!found_->refusal && !found_->decoded) {
             // The sample was read from this one: the caller starts at the beginning.
             file = FileSource::open(path_);
             if (!file)
@@ -437,8 +591,8 @@ Expected<std::unique_ptr<ByteSource>> TextFileOpener::operator()() const
     }
     if (found_->refusal)
         return *found_->refusal;
-    if (found_->text)
-        return std::unique_ptr<ByteSource>(std::make_unique<SharedTextSource>(found_->text));
+    if (found_->decoded)
+        return found_->decoded->source();
     return std::unique_ptr<ByteSource>(std::make_unique<FileSource>(std::move(*file)));
 }
 

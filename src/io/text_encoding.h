@@ -84,18 +84,23 @@ private:
     std::size_t position_ = 0;
 };
 
+// Rewritten text beyond this goes to a temporary file rather than memory (not on Windows, whose
+// files are not read at offsets here).
+inline constexpr std::size_t decoded_memory_limit = std::size_t(16) << 20;
+
 // Opens a text file as UTF-8 CSV for each pass over it. A UTF-8 CSV file is read from the file
-// each time; one in another form is rewritten in memory at the first call and read from there
-// by every later one, copies of the opener included. An encoding that is not read gives an
-// IoError of kind read that names it.
+// each time; one in another form is rewritten at the first call, into memory or past
+// memory_limit into a temporary file, and read from there by every later call, copies of the
+// opener included. An encoding that is not read gives an IoError of kind read that names it.
 class TextFileOpener {
 public:
-    explicit TextFileOpener(std::string path);
+    explicit TextFileOpener(std::string path, std::size_t memory_limit = decoded_memory_limit);
     Expected<std::unique_ptr<ByteSource>> operator()() const;
 
 private:
     struct Found;
     std::string path_;
+    std::size_t memory_limit_;
     std::shared_ptr<Found> found_;
 };
 
