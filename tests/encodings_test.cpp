@@ -366,3 +366,42 @@ TEST(encodings, a_rewritten_text_past_the_memory_limit_reads_alike_from_a_tempor
         EXPECT_EQ(output.text, twin.text) << limit;
     }
 }
+
+TEST(encodings, bytes_that_are_no_utf8_after_the_start_are_found)
+{
+    TempDir folder;
+    const auto read_all = [&](const std::string& bytes) -> Expected<std::string> {
+        auto source = TextFileOpener(folder.write("export.csv", bytes))();
+        if (!source)
+            return source.error();
+        std::string text;
+        char buffer[4096];
+        while (const std::size_t count = (*source)->read(buffer, sizeof buffer))
+            text.append(buffer, count);
+        return text;
+    };
+    // The start that text_form is given ends inside the ü: still UTF-8.
+    const std::string split = "Name\r\n" + std::string(text_start_bytes - 7, 'a') + "\xC3\xBC\r\n";
+    ASSERT_EQ(split.substr(text_start_bytes - 1, 2), "\xC3\xBC");
+    const std::string ascii = "Name\r\n" + std::string(text_start_bytes + 1000, 'a') + "\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        { "UTF-8 across the start's end", split, split },
+        { "Windows-1252 after the start", ascii + "M\xFCller\r\n", ascii + "M\xC3\xBCller\r\n" },
+        { "Windows-1252 at the very end", ascii + "\xFC", ascii + "\xC3\xBC" },
+    };
+    for (const auto& c : cases) {
+        const auto text = read_all(c.bytes);
+        ASSERT_TRUE(text.has_value()) << c.name;
+        EXPECT_EQ(*text, c.text) << c.name;
+    }
+    const auto refused = read_all(ascii
+        + "\x8F"
+          "d\x9F"
+          "b\xB3o\r\n");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().encoding, "an 8-bit code page other than Windows-1252");
+}

@@ -17,6 +17,7 @@ namespace kavrel {
 namespace {
 
     constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+    constexpr const char* other_code_page = "an 8-bit code page other than Windows-1252";
     constexpr char32_t replacement = 0xFFFD;
 
     // Windows-1252 at 0x80 to 0x9F; the five bytes it leaves undefined as U+FFFD.
@@ -66,32 +67,75 @@ namespace {
         return length;
     }
 
-    // Whether start is UTF-8, a sequence cut off at its end included unless it is the whole file.
-    bool valid_utf8(std::string_view start, bool whole)
+    // How many bytes at the end of bytes begin a UTF-8 sequence that they cut off; nullopt when
+    // bytes are no UTF-8 before that.
+    std::optional<std::size_t> utf8_cut_off(std::string_view bytes)
     {
-        for (std::size_t at = 0; at < start.size();) {
+        for (std::size_t at = 0; at < bytes.size();) {
             // Most bytes are ASCII: eight at a time.
-            if (at + 8 <= start.size()) {
+            if (at + 8 <= bytes.size()) {
                 std::uint64_t block = 0;
-                std::memcpy(&block, start.data() + at, 8);
+                std::memcpy(&block, bytes.data() + at, 8);
                 if ((block & 0x8080808080808080ULL) == 0) {
                     at += 8;
                     continue;
                 }
             }
             bool incomplete = false;
-            const std::size_t length = utf8_sequence(start, at, incomplete);
+            const std::size_t length = utf8_sequence(bytes, at, incomplete);
             if (length == 0)
-                return incomplete && !whole;
+                return incomplete ? std::optional<std::size_t>(bytes.size() - at) : std::nullopt;
             at += length;
         }
-        return true;
+        return 0;
+    }
+
+    // Whether start is UTF-8, a sequence cut off at its end included unless it is the whole file.
+    bool valid_utf8(std::string_view start, bool whole)
+    {
+        const std::optional<std::size_t> cut = utf8_cut_off(start);
+        return cut && (*cut == 0 || !whole);
+    }
+
+    // Fills buffer from source as far as it goes; the bytes read.
+    std::size_t read_up_to(ByteSource& source, std::string& buffer)
+    {
+        std::size_t filled = 0;
+        while (filled < buffer.size())
+            if (const std::size_t count
+                = source.read(buffer.data() + filled, buffer.size() - filled))
+                filled += count;
+            else
+                break;
+        return filled;
     }
 
     bool has_windows_1252_gap(std::string_view start)
     {
         return start.find_first_of(std::string_view("\x81\x8D\x8F\x90\x9D", 5))
             != std::string_view::npos;
+    }
+
+    // Whether a file whose start was UTF-8 goes on in UTF-8, as far as text_sample_bytes in all;
+    // gap says whether the bytes read use one that Windows-1252 leaves out.
+    bool rest_is_utf8(ByteSource& file, std::string_view start, bool& gap)
+    {
+        std::string carried(start.substr(start.size() - utf8_cut_off(start).value_or(0)));
+        std::string chunk(text_start_bytes, '\0');
+        for (std::size_t seen = start.size(); seen < text_sample_bytes;) {
+            const std::size_t count = read_up_to(file, chunk);
+            const std::string piece = carried + chunk.substr(0, count);
+            gap = gap || has_windows_1252_gap(piece);
+            const std::optional<std::size_t> cut = utf8_cut_off(piece);
+            const bool ended = count < chunk.size();
+            if (!cut || (ended && *cut > 0))
+                return false;
+            if (ended)
+                return true;
+            carried = piece.substr(piece.size() - *cut);
+            seen += count;
+        }
+        return true;
     }
 
     // Zero bytes at odd (little-endian) or even (big-endian) places of the first units: UTF-16
@@ -156,7 +200,7 @@ TextForm text_form(std::string_view start, bool whole)
     else if (!valid_utf8(start, whole)) {
         // Code pages other than Windows-1252 use its gaps for letters of their own.
         if (has_windows_1252_gap(start)) {
-            form.unread = "an 8-bit code page other than Windows-1252";
+            form.unread = other_code_page;
             return form;
         }
         form.encoding = TextEncoding::windows_1252;
@@ -535,55 +579,15 @@ Expected<std::unique_ptr<ByteSource>> TextFileOpener::operator()() const
     if (!file)
         return file.error();
     if (!found_->looked) {
-        std::string sample(text_sample_bytes, '\0');
-        std::size_t filled = 0;
-        while (filled < sample.size()) {
-            const std::size_t count = file->read(sample.data() + filled, sample.size() - filled);
-            if (count == 0)
-                break;
-            filled += count;
-        }
-        if (file->failed())
-            return read_error(*file);
-        sample.resize(filled);
-        const TextForm form = text_form(sample, filled < text_sample_bytes);
-        if (!form.unread.empty()) {
-            found_->refusal = IoError { IoError::Kind::read, path_,
-                unread_encoding_reason(form.unread), 0, form.unread };
-        } else if (!form.read_as_is()) {
-            DecodedText decoded(memory_limit_);
-            std::string& text = decoded.text();
-            // UTF-16 of Latin letters halves; a little more for the quotes of tab-separated fields.
-            const std::uint64_t expected
-                = form.encoding == TextEncoding::utf16_le || form.encoding == TextEncoding::utf16_be
-                ? file->size() / 2
-                : file->size();
-            // A read of 1 MiB rewrites into 4 MiB at most: room for one past the limit, so that
-            // the text is never copied to grow.
-            text.reserve(static_cast<std::size_t>(
-                std::min<std::uint64_t>(expected + expected / 8, memory_limit_) + (4 << 20)));
-            TextDecoder decoder(form);
-            int error_number = 0;
-            decoder.feed(sample, text);
-            bool settled = decoded.settle(error_number);
-            std::string piece(std::size_t(1) << 20, '\0');
-            while (settled)
-                if (const std::size_t count = file->read(piece.data(), piece.size())) {
-                    decoder.feed(std::string_view(piece.data(), count), text);
-                    settled = decoded.settle(error_number);
-                } else {
-                    break;
-                }
-            if (file->failed())
-                return read_error(*file);
-            decoder.finish(text);
-            if (!settled || !decoded.finish(error_number))
-                return io_error(IoError::Kind::read, path_, error_number);
-            found_->decoded.emplace(std::move(decoded));
+        if (auto refused = look(*file)) {
+            // A failed read is not kept: the next call tries again.
+            if (refused->encoding.empty())
+                return *refused;
+            found_->refusal = std::move(refused);
         }
         found_->looked = true;
+        // The look read part of this one: the caller starts at the beginning.
         if (!found_->refusal && !found_->decoded) {
-            // The sample was read from this one: the caller starts at the beginning.
             file = FileSource::open(path_);
             if (!file)
                 return file.error();
@@ -594,6 +598,65 @@ Expected<std::unique_ptr<ByteSource>> TextFileOpener::operator()() const
     if (found_->decoded)
         return found_->decoded->source();
     return std::unique_ptr<ByteSource>(std::make_unique<FileSource>(std::move(*file)));
+}
+
+std::optional<IoError> TextFileOpener::look(FileSource& file) const
+{
+    std::string start(text_start_bytes, '\0');
+    start.resize(read_up_to(file, start));
+    if (file.failed())
+        return read_error(file);
+    TextForm form = text_form(start, start.size() < text_start_bytes);
+    if (form.unread.empty() && form.read_as_is() && start.size() == text_start_bytes) {
+        // A start in UTF-8 is not enough: further on, a name in Windows-1252 would pass.
+        bool gap = false;
+        const bool utf8 = rest_is_utf8(file, start, gap);
+        if (file.failed())
+            return read_error(file);
+        if (!utf8 && gap)
+            form.unread = other_code_page;
+        else if (!utf8)
+            form.encoding = TextEncoding::windows_1252;
+    }
+    if (!form.unread.empty())
+        return IoError { IoError::Kind::read, path_, unread_encoding_reason(form.unread), 0,
+            form.unread };
+    if (form.read_as_is())
+        return std::nullopt;
+
+    // From the start again: the look went further.
+    auto again = FileSource::open(path_);
+    if (!again)
+        return again.error();
+    DecodedText decoded(memory_limit_);
+    std::string& text = decoded.text();
+    // UTF-16 of Latin letters halves; a little more for the quotes of tab-separated fields.
+    const std::uint64_t expected
+        = form.encoding == TextEncoding::utf16_le || form.encoding == TextEncoding::utf16_be
+        ? again->size() / 2
+        : again->size();
+    // A read of 1 MiB rewrites into 4 MiB at most: room for one past the limit, so that the text
+    // is never copied to grow.
+    text.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(expected + expected / 8, memory_limit_) + (4 << 20)));
+    TextDecoder decoder(form);
+    int error_number = 0;
+    bool settled = true;
+    std::string piece(std::size_t(1) << 20, '\0');
+    while (settled)
+        if (const std::size_t count = again->read(piece.data(), piece.size())) {
+            decoder.feed(std::string_view(piece.data(), count), text);
+            settled = decoded.settle(error_number);
+        } else {
+            break;
+        }
+    if (again->failed())
+        return read_error(*again);
+    decoder.finish(text);
+    if (!settled || !decoded.finish(error_number))
+        return io_error(IoError::Kind::read, path_, error_number);
+    found_->decoded.emplace(std::move(decoded));
+    return std::nullopt;
 }
 
 std::string unread_encoding_reason(std::string_view encoding)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,9 @@ struct TextForm {
     bool read_as_is() const { return encoding == TextEncoding::utf8 && !tab_separated; }
 };
 
-// How much of a file text_form needs to see.
+// How much of a file text_form is given, and how far a file is looked at for bytes that are no
+// UTF-8 before it is read as UTF-8.
+inline constexpr std::size_t text_start_bytes = std::size_t(64) << 10;
 inline constexpr std::size_t text_sample_bytes = std::size_t(1) << 20;
 
 // The form of a file from its first bytes; whole says that start is the whole file. Without a
@@ -99,6 +102,8 @@ public:
 
 private:
     struct Found;
+    // Finds the file's form, and rewrites it where needed; the error that stops it.
+    std::optional<IoError> look(FileSource& file) const;
     std::string path_;
     std::size_t memory_limit_;
     std::shared_ptr<Found> found_;
