@@ -402,14 +402,14 @@ TEST_F(cli, bad_input_gets_a_message_and_an_exit_status_never_a_crash)
     }
 }
 
-// Bytes that are no UTF-8 pass through unchanged.
-TEST_F(cli, bytes_that_are_no_utf8_pass_through)
+// Bytes that are no UTF-8 are Windows-1252, and come out as UTF-8.
+TEST_F(cli, bytes_that_are_no_utf8_are_read_as_windows_1252)
 {
     const std::string latin1 = kavrel::testing::export_file({ kavrel::testing::payment(
         "31-01-2015", "M\xFCller", "EUR", "1,00", "0,00", "7", "1,00") });
     const CliRun converted = run({ folder_.write("latin1.csv", latin1) });
     EXPECT_EQ(converted.status, exit_converted) << converted.err;
-    EXPECT_NE(read_file(folder_.file("latin1.txt")).find(":86:Factuur nr. 7    M\xFCller\r\n"),
+    EXPECT_NE(read_file(folder_.file("latin1.txt")).find(":86:Factuur nr. 7    M\xC3\xBCller\r\n"),
         std::string::npos);
 }
 

@@ -54,7 +54,10 @@ void DropDownBox::finish_typing()
     // entries other than the current one.
     if (chosen_ != -1)
         return;
-    const int index = findText(currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    int index = findText(currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // An entry that shows more than the value it stands for is picked by that value too.
+    if (index < 0 && !currentText().isEmpty())
+        index = findData(currentText());
     if (index >= 0) {
         choose(index);
         emit changed();

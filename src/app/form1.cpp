@@ -207,7 +207,7 @@ void TForm1::create_controls()
     Label22 = make_label(client_, "Label22");
     ComboBox1 = make<DropDownBox>(client_, "ComboBox1");
     for (const std::string_view code : currency_list)
-        ComboBox1->addItem(to_qt(code));
+        ComboBox1->addItem(to_qt(code), to_qt(code));
     Label24 = make_label(client_, "Label24");
     ComboBox9 = make<DropDownBox>(client_, "ComboBox9");
     ComboBox9->addItems({ QString(), QString() });
@@ -373,7 +373,13 @@ void TForm1::place_controls()
     Label2->setGeometry(margin, 208, left_width, 241 - 208);
     Edit2->setGeometry(margin, 241, account_width, row_height);
     place_at(Label22, margin, 272, left_width);
-    ComboBox1->setGeometry(margin, 288, 100, row_height);
+    // Wide enough for a code with a six-digit row count in every language, within the column.
+    QStringList counted_currencies;
+    for (std::int32_t language = 1; language <= language_count; ++language)
+        counted_currencies << to_qt(currency_item("WWW", 999999, language));
+    const int currency_width = std::min(
+        left_width, std::max(100, widest_line(ComboBox1, counted_currencies) + arrow_width));
+    ComboBox1->setGeometry(margin, 288, currency_width, row_height);
     place_at(Label24, margin, 319, left_width);
     ComboBox9->setGeometry(margin, 336, word_box_width, row_height);
     place_at(Label33, margin, 368, left_width);
@@ -599,8 +605,12 @@ ConversionSettings TForm1::settings_from_controls() const
     for (std::size_t index = 0; index < columns.size(); ++index)
         *columns[index] = column_from_text(column_boxes_[index]->text());
     shown.account_number = account_number_;
-    shown.currency_code = ComboBox1->text();
-    shown.currency_index = ComboBox1->chosen();
+    // An entry shows its row count beside the code; the settings keep the code alone, and the
+    // position stored for it is the code's in the currency list.
+    const std::int32_t currency = ComboBox1->chosen();
+    shown.currency_code
+        = currency >= 0 ? from_qt(ComboBox1->itemData(currency).toString()) : ComboBox1->text();
+    shown.currency_index = currency >= 0 ? currency_position(shown.currency_code) : -1;
     shown.mt940_format = ComboBox10->chosen();
     shown.statement_period = statement_period_;
     shown.date_order = ComboBox11->chosen();
@@ -626,7 +636,12 @@ void TForm1::show_settings(const ConversionSettings& shown)
     show_column_numbers(shown);
     account_number_ = shown.account_number;
     Edit2->setText(to_qt(shown.account_number));
-    show_choice(ComboBox1, shown.currency_index, to_qt(shown.currency_code));
+    const bool listed = shown.currency_index >= 0
+        && shown.currency_index < static_cast<std::int32_t>(currency_list.size());
+    show_currency(listed
+            ? std::string(currency_list[static_cast<std::size_t>(shown.currency_index)])
+            : shown.currency_code,
+        !listed);
     ComboBox10->choose(shown.mt940_format);
     statement_period_ = shown.statement_period;
     ComboBox9->choose(shown.statement_period);
@@ -691,6 +706,17 @@ void TForm1::show_texts(std::int32_t language_index)
     if (const std::optional<std::string> account
         = account_label(language_index, ComboBox10->chosen()))
         Label2->setText(to_qt(*account));
+    if (!file_currencies_.empty()) {
+        QStringList currencies;
+        for (int entry = 0; entry < ComboBox1->count(); ++entry) {
+            const std::string code = from_qt(ComboBox1->itemData(entry).toString());
+            const auto counted = std::find_if(file_currencies_.begin(), file_currencies_.end(),
+                [&](const CurrencyCount& currency) { return currency.code == code; });
+            currencies << to_qt(currency_item(
+                code, counted == file_currencies_.end() ? 0 : counted->rows, language_index));
+        }
+        ComboBox1->set_item_texts(currencies);
+    }
     ComboBox9->set_item_texts({ text_of(Caption::period_monthly, language_index),
         text_of(Caption::period_daily, language_index) });
     ComboBox11->set_item_texts({ text_of(Caption::order_ascending, language_index),
@@ -726,6 +752,41 @@ std::string TForm1::stop_reason(const ConversionOutcome& outcome, std::int32_t l
     if (!outcome.result.records_found)
         return no_records_message(texts, outcome.reading.currencies, language_index);
     return {};
+}
+
+void TForm1::fill_currency_box()
+{
+    const std::int32_t chosen = ComboBox1->chosen();
+    const std::string code
+        = chosen >= 0 ? from_qt(ComboBox1->itemData(chosen).toString()) : ComboBox1->text();
+    ComboBox1->clear();
+    if (file_currencies_.empty()) {
+        for (const std::string_view listed : currency_list)
+            ComboBox1->addItem(to_qt(listed), to_qt(listed));
+    } else {
+        for (const CurrencyCount& currency : file_currencies_)
+            ComboBox1->addItem(to_qt(currency_item(currency.code, currency.rows, language_index_)),
+                to_qt(currency.code));
+    }
+    show_currency(code, chosen < 0);
+}
+
+void TForm1::show_currency(const std::string& code, bool typed)
+{
+    int entry = typed ? -1 : ComboBox1->findData(to_qt(code));
+    if (!typed && entry < 0 && !file_currencies_.empty()) {
+        // The chosen code stays chosen, saying that the file holds none of it.
+        ComboBox1->addItem(to_qt(currency_item(code, 0, language_index_)), to_qt(code));
+        entry = ComboBox1->count() - 1;
+    }
+    show_choice(ComboBox1, entry, to_qt(code));
+}
+
+std::string TForm1::input_error_message(const IoError& error) const
+{
+    // A file that opens but does not read (its encoding, say) is there: its reason says why.
+    return error.kind == IoError::Kind::open_input ? texts.msg_no_input_file
+                                                   : describe(error, language_index_);
 }
 
 void TForm1::show_result(std::int32_t language_index)
@@ -811,17 +872,24 @@ void TForm1::take_csv_file(const QString& path)
     last_conversion_.reset();
     show_result(language_index_);
 
+    // The whole file is read for the rows per currency that the currency box offers.
     Expected<ExportReading> reading = read_export(
-        file_opener(input_file_name), settings_from_controls(), ColumnChoice {}, false);
+        file_opener(input_file_name), settings_from_controls(), ColumnChoice {}, true);
     if (!reading) {
         recognition_.reset();
         column_titles_.clear();
+        file_currencies_.clear();
+        fill_currency_box();
         show_columns_in_use(language_index_);
         show_recognition(language_index_);
-        show_message(texts.msg_no_input_file);
+        show_message(input_error_message(reading.error()));
         return;
     }
     recognition_ = std::move(reading.value());
+    file_currencies_ = recognition_->currencies;
+    std::stable_sort(file_currencies_.begin(), file_currencies_.end(),
+        [](const CurrencyCount& a, const CurrencyCount& b) { return a.rows > b.rows; });
+    fill_currency_box();
     column_titles_.clear();
     if (Expected<std::unique_ptr<ByteSource>> source = file_opener(input_file_name)(); source)
         column_titles_ = read_header(**source);
@@ -841,7 +909,7 @@ void TForm1::Button4Click()
     StringGrid1->clear_rows();
     const Expected<LayoutRows> rows = layout_check(input_file_name);
     if (!rows) {
-        show_message(texts.msg_no_input_file);
+        show_message(input_error_message(rows.error()));
         return;
     }
     StringGrid1->set_row(1, rows->header);

@@ -103,6 +103,14 @@ private:
     void take_csv_file(const QString& path);
     // Why the conversion did not write its file, as its message box says; empty when it did.
     std::string stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const;
+    // Fills the currency box with the chosen file's currencies and their row counts, or with the
+    // currency list when there are none; the code in the box stays in it.
+    void fill_currency_box();
+    // Shows a code in the currency box as typed, or chosen: its entry, made with a count of 0
+    // when the chosen file holds none of it.
+    void show_currency(const std::string& code, bool typed);
+    // What to show when the chosen file cannot be opened or read.
+    std::string input_error_message(const IoError& error) const;
     // The result line of the last Convert, in the language in use; empty before the first.
     void show_result(std::int32_t language_index);
     // Names the columns in use on the grid's heading row, in the language given, and gives each
@@ -139,6 +147,8 @@ private:
     std::optional<IoError> config_error_;
     // The column titles of the chosen file; none before a file is chosen or when it cannot be read.
     std::vector<std::string> column_titles_;
+    // Rows per currency of the chosen file, most first; empty without a file or currency column.
+    std::vector<CurrencyCount> file_currencies_;
     // The last Convert's outcome and output, for the result line; none since a file was chosen.
     std::optional<ConversionOutcome> last_conversion_;
     std::string last_output_;

@@ -182,10 +182,7 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
                         + value + "\"" };
                 request.overrides.push_back([value](ConversionSettings& s) {
                     s.currency_code = value;
-                    const auto at = std::find(currency_list.begin(), currency_list.end(), value);
-                    s.currency_index = at == currency_list.end()
-                        ? -1
-                        : static_cast<std::int32_t>(at - currency_list.begin());
+                    s.currency_index = currency_position(value);
                 });
             } else if (arg == "--period") {
                 const std::int32_t period = choice(arg, value, "monthly", "daily");
@@ -445,7 +442,9 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
     // the file is simply not there, which that message already says.
     void report_input_error(const IoError& error, const MessageTexts& texts, std::ostream& err)
     {
-        err << texts.msg_no_input_file << '\n';
+        // A file that opens but does not read (its encoding, say) is there: only the reason.
+        if (error.kind == IoError::Kind::open_input)
+            err << texts.msg_no_input_file << '\n';
         if (error.error_number != ENOENT)
             err << describe(error) << '\n';
     }

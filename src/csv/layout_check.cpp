@@ -1,5 +1,7 @@
 #include "csv/layout_check.h"
 
+#include "io/text_encoding.h"
+
 #include <algorithm>
 
 namespace kavrel {
@@ -40,10 +42,10 @@ LayoutRows layout_rows(ByteSource& input)
 
 Expected<LayoutRows> layout_check(const std::string& input_file_name)
 {
-    auto input = FileSource::open(input_file_name);
+    auto input = TextFileOpener(input_file_name)();
     if (!input)
         return input.error();
-    return layout_rows(*input);
+    return layout_rows(**input);
 }
 
 } // namespace kavrel

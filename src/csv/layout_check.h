@@ -23,7 +23,8 @@ struct LayoutRows {
 std::vector<std::string> split_at_commas(std::string_view line);
 
 LayoutRows layout_rows(ByteSource& input);
-// An IoError of kind open_input when the file cannot be opened.
+// The file as UTF-8 CSV (TextFileOpener). An IoError of kind open_input when it cannot be
+// opened, of kind read when it cannot be read or is in an encoding that is not read.
 Expected<LayoutRows> layout_check(const std::string& input_file_name);
 
 // What the first data row's test can find, in the order it tests.

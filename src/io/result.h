@@ -16,6 +16,8 @@ struct IoError {
     // errno where the system gave one (on Windows the nearest errno); 0 where reason is the io
     // layer's own ("Not a regular file (a FIFO)") or there is none (same_file).
     int error_number = 0;
+    // The encoding a file is written in where that is why it cannot be read (reason says so).
+    std::string encoding {};
 };
 
 // The system's wording for errno.

@@ -1,5 +1,7 @@
 #include "lang/captions.h"
 
+#include "settings/conversion_settings.h"
+
 #include <iterator>
 
 namespace kavrel {
@@ -162,6 +164,51 @@ std::optional<std::string> account_label(std::int32_t language_index, std::int32
     label += "\r\n";
     label += hint;
     return label;
+}
+
+namespace {
+
+    // Digits in groups of three, for the currency box's row counts.
+    std::string grouped(std::uint64_t number, std::string_view separator)
+    {
+        std::string digits = std::to_string(number);
+        for (std::size_t end = digits.size(); end > 3; end -= 3)
+            digits.insert(end - 3, separator);
+        return digits;
+    }
+
+    struct RowWords {
+        std::string_view separator;
+        std::string_view one;
+        std::string_view few; // Polish 2 to 4 (not 12 to 14), elsewhere the plural
+        std::string_view many;
+    };
+
+    // In language order; French and Polish group digits by a no-break space.
+    constexpr std::array<RowWords, language_count> row_words { {
+        { ",", "row", "rows", "rows" },
+        { ".", "rij", "rijen", "rijen" },
+        { ".", "Zeile", "Zeilen", "Zeilen" },
+        { "\u00A0", "ligne", "lignes", "lignes" },
+        { "\u00A0", "wiersz", "wiersze", "wierszy" },
+        { ".", "riga", "righe", "righe" },
+        { ".", "fila", "filas", "filas" },
+    } };
+
+} // namespace
+
+std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_t language_index)
+{
+    const RowWords& words
+        = row_words[static_cast<std::size_t>(valid_language(language_index) ? language_index : 1)
+            - 1];
+    const bool french_one = language_index == 4 && rows == 0;
+    const bool few = rows % 10 >= 2 && rows % 10 <= 4 && (rows % 100 < 12 || rows % 100 > 14);
+    const std::string_view noun = rows == 1 || french_one ? words.one
+        : few                                             ? words.few
+                                                          : words.many;
+    return std::string(code) + " (" + grouped(rows, words.separator) + " " + std::string(noun)
+        + ")";
 }
 
 } // namespace kavrel

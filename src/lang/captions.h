@@ -110,4 +110,8 @@ inline constexpr std::array<LanguageMenuEntry, 7> language_menu { {
     { "MenuItem15", "Español", 7 },
 } };
 
+// An entry of the currency box for a loaded file: the code and how many rows of the file are in
+// it, e.g. "EUR (1,204 rows)", with the digits grouped and the noun as the language writes them.
+std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_t language_index);
+
 } // namespace kavrel

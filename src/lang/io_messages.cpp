@@ -74,8 +74,39 @@ namespace {
             { { "{path}", error.path }, { "{reason}", reason } });
     }
 
+    // Why a file in an encoding that is not read cannot be read, in language order.
+    constexpr std::array<std::string_view, language_count> unread_encoding_texts {
+        "it is written in {encoding}, which Kavrel does not read; save it as CSV (UTF-8)",
+        "het is geschreven in {encoding}, dat Kavrel niet leest; sla het op als CSV (UTF-8)",
+        "sie ist in {encoding} geschrieben, das Kavrel nicht liest; speichern Sie sie als CSV "
+        "(UTF-8)",
+        "il est écrit en {encoding}, que Kavrel ne lit pas ; enregistrez-le au format CSV (UTF-8)",
+        "jest zapisany w kodowaniu {encoding}, którego Kavrel nie odczytuje; zapisz go jako CSV "
+        "(UTF-8)",
+        "è scritto in {encoding}, che Kavrel non legge; salvalo come CSV (UTF-8)",
+        "está escrito en {encoding}, que Kavrel no lee; guárdelo como CSV (UTF-8)",
+    };
+
+    // The one encoding name that is words rather than a name, in language order.
+    constexpr std::array<std::string_view, language_count> other_code_page {
+        "an 8-bit code page other than Windows-1252",
+        "een 8-bits codetabel anders dan Windows-1252",
+        "einer anderen 8-Bit-Codepage als Windows-1252",
+        "une page de codes 8 bits autre que Windows-1252",
+        "8-bitowym innym niż Windows-1252",
+        "una tabella codici a 8 bit diversa da Windows-1252",
+        "una página de códigos de 8 bits distinta de Windows-1252",
+    };
+
     std::string translated_reason(const IoError& error, std::int32_t language_index)
     {
+        if (!error.encoding.empty() && valid_language(language_index)) {
+            const std::string_view name = error.encoding == other_code_page[0]
+                ? in_language(other_code_page, language_index)
+                : std::string_view(error.encoding);
+            return fill_placeholders(
+                in_language(unread_encoding_texts, language_index), { { "{encoding}", name } });
+        }
         return system_reason(error.reason, error.error_number, language_index);
     }
 

@@ -11,12 +11,25 @@ void CurrencyCounter::operator()(std::string_view code, std::uint64_t rows)
         counts_[last_].rows += rows;
         return;
     }
-    for (last_ = 0; last_ < counts_.size(); ++last_)
-        if (same_short_text(counts_[last_].code, code)) {
-            counts_[last_].rows += rows;
-            return;
-        }
-    counts_.push_back({ std::string(code), rows });
+    const auto [at, added] = index_.try_emplace(std::string(code), counts_.size());
+    last_ = at->second;
+    if (added)
+        counts_.push_back({ at->first, rows });
+    else
+        counts_[last_].rows += rows;
+}
+
+void CurrencyCounter::add(const CurrencyCounter& later)
+{
+    for (const CurrencyCount& currency : later.counts_)
+        (*this)(currency.code, currency.rows);
+}
+
+std::vector<CurrencyCount> CurrencyCounter::take()
+{
+    index_.clear();
+    last_ = 0;
+    return std::move(counts_);
 }
 
 void RowTally::add(const RowTally& later)
@@ -27,9 +40,7 @@ void RowTally::add(const RowTally& later)
     skipped.other_currency += later.skipped.other_currency;
     skipped.memo += later.skipped.memo;
     skipped.cart_item += later.skipped.cart_item;
-    CurrencyCounter count(currencies);
-    for (const CurrencyCount& currency : later.currencies)
-        count(currency.code, currency.rows);
+    currencies.add(later.currencies);
 }
 
 namespace {
@@ -193,7 +204,7 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     std::string& text, BookedRow& booked, RowProblem& problem)
 {
     if (currencies_)
-        CurrencyCounter(tally.currencies)(row[ExportValue::currency]);
+        tally.currencies(row[ExportValue::currency]);
     ++tally.rows;
     switch (classify_(row)) {
     case RowKind::booked:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kavrel {
@@ -25,17 +26,21 @@ struct SkippedRows {
     std::uint64_t cart_item = 0;
 };
 
-// Counts rows per currency, in order of first appearance.
+// Counts rows per currency, in order of first appearance, in time linear in the rows however
+// many codes there are.
 class CurrencyCounter {
 public:
-    explicit CurrencyCounter(std::vector<CurrencyCount>& counts)
-        : counts_(counts)
-    {
-    }
     void operator()(std::string_view code, std::uint64_t rows = 1);
+    // Adds the counts of the rows that follow.
+    void add(const CurrencyCounter& later);
+
+    const std::vector<CurrencyCount>& counts() const { return counts_; }
+    // The counts, leaving the counter empty.
+    std::vector<CurrencyCount> take();
 
 private:
-    std::vector<CurrencyCount>& counts_;
+    std::vector<CurrencyCount> counts_;
+    std::unordered_map<std::string, std::size_t> index_; // code to its place in counts_
     std::size_t last_ = 0;
 };
 
@@ -83,7 +88,7 @@ struct RowTally {
     std::uint64_t booked = 0; // rows of the converted currency that move the balance
     std::uint64_t taken = 0; // booked rows whose values all read
     SkippedRows skipped;
-    std::vector<CurrencyCount> currencies; // in order of first appearance
+    CurrencyCounter currencies;
 
     // Adds the tally of the rows that follow.
     void add(const RowTally& later);

@@ -3,6 +3,7 @@
 #include "csv/file_names.h"
 #include "io/atomic_file.h"
 #include "io/temporary_file.h"
+#include "io/text_encoding.h"
 #include "mt940/pending_entries.h"
 #include "mt940/prepared_parts.h"
 #include "mt940/statement_lines.h"
@@ -13,15 +14,7 @@
 
 namespace kavrel {
 
-SourceOpener file_opener(const std::string& path)
-{
-    return [path]() -> Expected<std::unique_ptr<ByteSource>> {
-        auto source = FileSource::open(path);
-        if (!source)
-            return source.error();
-        return std::unique_ptr<ByteSource>(std::make_unique<FileSource>(std::move(*source)));
-    };
-}
+SourceOpener file_opener(const std::string& path) { return TextFileOpener(path); }
 
 SourceOpener text_opener(std::string text)
 {
@@ -185,7 +178,7 @@ namespace {
         char separator = 0;
         ExportRow row;
         RowClassifier classify(columns, settings.currency_code);
-        CurrencyCounter count_currency(reading.currencies);
+        CurrencyCounter count_currency;
         while (reader.next(row)) {
             ++reading.rows;
             const std::string_view date = row[ExportValue::date];
@@ -238,6 +231,7 @@ namespace {
         }
         if (reader.failed())
             return read_error(**source);
+        reading.currencies = count_currency.take();
         if (const auto refused = refused_record(reader))
             scan.problem = refused;
         reading.date_form = dates.form(fallback_order(reading.layout.language, separator));
@@ -927,11 +921,6 @@ namespace {
             && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     }
 
-    bool currency_accepted(std::string_view code)
-    {
-        return std::find(currency_list.begin(), currency_list.end(), code) != currency_list.end();
-    }
-
 } // namespace
 
 Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
@@ -986,8 +975,10 @@ namespace {
             if (!date)
                 outcome.misfits.push_back(Misfit::date);
             // The chosen code reaches the MT940 balance lines: three capitals and nothing else.
+            // The first row may hold any code of that form: PayPal keeps balances in more
+            // currencies than the window lists, and the row need not be in the chosen one.
             if ((has_column(columns, ExportValue::currency)
-                    && !currency_accepted(row[ExportValue::currency]))
+                    && !currency_code_valid(row[ExportValue::currency]))
                 || !currency_code_valid(settings.currency_code))
                 outcome.misfits.push_back(Misfit::currency);
             if (!any_row || !parse_amount(row[ExportValue::gross], mark))
@@ -1037,7 +1028,6 @@ namespace {
             Booker booker(writer, newest_first, balances, has_column(columns, ExportValue::time),
                 scan->booked_total);
             RowTally tally;
-            tally.currencies = std::move(reading.currencies);
             RowPreparer preparer(columns, date_order, mark, settings);
             BookedRow booked;
             RowProblem failed;
@@ -1103,7 +1093,7 @@ namespace {
             reading.rows = tally.rows;
             reading.booked = tally.booked;
             reading.skipped = tally.skipped;
-            reading.currencies = std::move(tally.currencies);
+            reading.currencies = tally.currencies.take();
             outcome.result.records_taken = tally.taken;
             if (outcome.problem)
                 return outcome;

@@ -25,6 +25,8 @@ enum class RowOrder { unknown, newest_first, oldest_first };
 
 // Opens the export anew for each pass over it.
 using SourceOpener = std::function<Expected<std::unique_ptr<ByteSource>>()>;
+// A file in UTF-16 or Windows-1252, or separated by tabs, is read as the UTF-8 CSV it stands for;
+// one in an encoding that is not read gives an IoError of kind read that names it.
 SourceOpener file_opener(const std::string& path);
 SourceOpener text_opener(std::string text);
 

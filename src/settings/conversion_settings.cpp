@@ -127,4 +127,10 @@ void reset_to_defaults(ConversionSettings& settings)
     settings.mt940_dialect = dialect_designed;
 }
 
+std::int32_t currency_position(std::string_view code)
+{
+    const auto at = std::find(currency_list.begin(), currency_list.end(), code);
+    return at == currency_list.end() ? -1 : static_cast<std::int32_t>(at - currency_list.begin());
+}
+
 } // namespace kavrel

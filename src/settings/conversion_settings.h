@@ -41,6 +41,11 @@ inline constexpr std::array<std::string_view, 17> currency_list { "AUD", "CAD", 
     "GBP", "HKD", "HUF", "ILS", "JPY", "MXN", "NOK", "NZD", "PLN", "SEK", "SGD", "USD" };
 inline constexpr std::int32_t default_currency_index = 4;
 
+// Where code stands in the currency list, -1 when it is none of its codes. Any other code of three
+// capitals can be converted too; the list is what the window offers without a file, and what
+// Kavrel.cfg stores a position in.
+std::int32_t currency_position(std::string_view code);
+
 inline constexpr std::int32_t format_structured = 0;
 inline constexpr std::int32_t format_unstructured = 1;
 

@@ -267,6 +267,8 @@ private slots:
     void dropped_csv_file_is_loaded();
     void failed_save_at_close_is_said_before_closing();
     void dialect_choice_converts_and_is_kept();
+    void currency_box_offers_the_currencies_of_the_file();
+    void file_in_an_encoding_that_is_not_read_is_named();
 };
 
 void Form1Test::first_start_shows_the_defaults_in_english()
@@ -1552,6 +1554,93 @@ void Form1Test::dialect_choice_converts_and_is_kept()
     trigger(window, "MenuItem8");
     QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_designed);
     QCOMPARE(window.settings_from_controls().mt940_dialect, dialect_designed);
+}
+
+void Form1Test::currency_box_offers_the_currencies_of_the_file()
+{
+    const Workplace place;
+    const std::string titles
+        = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,Balance\r\n";
+    const std::string csv = place.folder.write("czk.csv",
+        titles + "13/03/2023,10:00:00,CET,Ann,Payment,Completed,THB,5.00,0.00,5.00,5.00\r\n"
+            + "14/03/2023,10:00:00,CET,Bob,Payment,Completed,CZK,1000.00,0.00,1000.00,1000.00\r\n"
+            + "15/03/2023,10:00:00,CET,Cid,Payment,Completed,EUR,10.00,0.00,10.00,10.00\r\n"
+            + "16/03/2023,10:00:00,CET,Dan,Payment,Completed,CZK,-250.00,-5.00,-255.00,745.00\r\n"
+            + "17/03/2023,10:00:00,CET,Eve,Payment,Completed,CZK,1.00,0.00,1.00,746.00\r\n");
+    const std::string usd = place.folder.write("usd.csv",
+        titles + "13/03/2023,10:00:00,CET,Ann,Payment,Completed,USD,5.00,0.00,5.00,5.00\r\n");
+    RecordingServices services;
+    TForm1 window(services, site);
+    DropDownBox* currencies = box(window, "ComboBox1");
+    const auto entries = [&] {
+        QStringList texts;
+        for (int entry = 0; entry < currencies->count(); ++entry)
+            texts << currencies->itemText(entry);
+        return texts;
+    };
+    choose_file(window, services, csv);
+    // Most rows first; the code chosen before stays chosen.
+    QCOMPARE(entries(), (QStringList { u"CZK (3 rows)"_s, u"THB (1 row)"_s, u"EUR (1 row)"_s }));
+    QCOMPARE(currencies->currentText(), QStringLiteral("EUR (1 row)"));
+    QCOMPARE(qt(window.settings_from_controls().currency_code), QStringLiteral("EUR"));
+    QCOMPARE(window.settings_from_controls().currency_index, 4);
+
+    // A code outside the currency list converts and is stored as none of its entries.
+    pick(currencies, 0);
+    QCOMPARE(qt(window.settings_from_controls().currency_code), QStringLiteral("CZK"));
+    QCOMPARE(window.settings_from_controls().currency_index, -1);
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    const QString written = qt(read_file(place.folder.file("czk.txt")));
+    QVERIFY2(
+        written.contains(QStringLiteral(":62F:C230317CZK000000000746,00")), qPrintable(written));
+
+    trigger(window, "MenuItem5");
+    QCOMPARE(
+        entries(), (QStringList { u"CZK (3 lignes)"_s, u"THB (1 ligne)"_s, u"EUR (1 ligne)"_s }));
+    QCOMPARE(currencies->currentText(), QStringLiteral("CZK (3 lignes)"));
+    trigger(window, "MenuItem10");
+
+    // Typing a code and leaving the box picks its entry.
+    enter_into(currencies->lineEdit(), QStringLiteral("THB"));
+    QCOMPARE(currencies->chosen(), 1);
+    QCOMPARE(qt(window.settings_from_controls().currency_code), QStringLiteral("THB"));
+
+    // A file without the chosen code says so in the entry and keeps it.
+    pick(currencies, 2);
+    choose_file(window, services, usd);
+    QCOMPARE(entries(), (QStringList { u"USD (1 row)"_s, u"EUR (0 rows)"_s }));
+    QCOMPARE(currencies->chosen(), 1);
+    QCOMPARE(window.settings_from_controls().currency_index, 4);
+
+    // Without a file the box offers the currency list again.
+    choose_file(window, services, place.folder.file("missing.csv"));
+    QCOMPARE(currencies->count(), 17);
+    QCOMPARE(currencies->currentText(), QStringLiteral("EUR"));
+    QCOMPARE(currencies->chosen(), 4);
+    window.close();
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[8], QStringLiteral("4"));
+}
+
+void Form1Test::file_in_an_encoding_that_is_not_read_is_named()
+{
+    const Workplace place;
+    std::string utf32 = std::string("\xFF\xFE\0\0", 4);
+    for (const char c : std::string("Date,Name\r\n"))
+        utf32 += std::string(1, c) + std::string(3, '\0');
+    const std::string csv = place.folder.write("utf32.csv", utf32);
+    RecordingServices services;
+    TForm1 window(services, site);
+    const QString expected = QStringLiteral("Unable to read file \"") + qt(csv)
+        + QStringLiteral("\": it is written in UTF-32 (little-endian), which Kavrel does not "
+                         "read; save it as CSV (UTF-8)");
+    choose_file(window, services, csv);
+    QCOMPARE(services.messages, QStringList { expected });
+    click(window, "Button4");
+    QCOMPARE(services.messages, (QStringList { expected, expected }));
+    click(window, "Button2");
+    QCOMPARE(services.messages, (QStringList { expected, expected, expected }));
+    QVERIFY(!place.exists("utf32.txt"));
 }
 
 } // namespace kavrel
