@@ -93,7 +93,9 @@ private:
     bool balances_;
     bool currencies_;
     bool times_;
-    bool settings_breaks_; // a text of the settings that goes into entry lines holds a CR or LF
+    std::string debit_code_; // the SEPA codes as :61: lines hold them
+    std::string credit_code_;
+    bool codes_to_mend_; // a code holds what mt940_text mends
     RowClassifier classify_;
 };
 
