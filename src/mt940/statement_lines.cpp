@@ -211,20 +211,41 @@ namespace {
     constexpr std::array<std::string_view, 5> subfield_labels
         = { "/EREF/", "/TRTP/", "/NAME/", "/ADDR/", "/REMI/" };
 
-    // The values of a structured :86: field, one per label, as the record and the settings give
-    // them.
-    std::array<std::string, 5> subfield_values(
-        const InfoTexts& texts, const ConversionSettings& settings, bool standard)
+    // The values of a structured :86: field in the standard dialect, one per label.
+    void standard_subfield_values(std::array<std::string, 5>& values, const InfoTexts& texts,
+        const ConversionSettings& settings)
     {
-        std::array<std::string, 5> values;
         const std::string_view texts_in_order[]
             = { texts.reference, texts.type, texts.name, texts.address };
-        for (std::size_t i = 0; i < std::size(texts_in_order); ++i)
-            append_value(values[i], texts_in_order[i], standard);
-        append_value(values[4], settings.invoice_prefix, standard);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i].clear();
+            if (i < std::size(texts_in_order))
+                append_swift_text(values[i], texts_in_order[i]);
+        }
+        append_swift_text(values[4], settings.invoice_prefix);
         values[4] += ' ';
-        append_value(values[4], texts.invoice, standard);
-        return values;
+        append_swift_text(values[4], texts.invoice);
+    }
+
+    // The structured text of a :86: line after its tag.
+    void append_structured_text(
+        std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
+    {
+        const bool standard = settings.mt940_dialect == dialect_standard;
+        const std::string_view values[]
+            = { texts.reference, texts.type, texts.name, texts.address };
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            out += subfield_labels[i];
+            const std::size_t start = out.size();
+            append_value(out, values[i], standard);
+            blank_subfield_keys(out, start);
+        }
+        out += subfield_labels[4];
+        const std::size_t start = out.size();
+        append_value(out, settings.invoice_prefix, standard);
+        out += ' ';
+        append_value(out, texts.invoice, standard);
+        blank_subfield_keys(out, start);
     }
 
     // Appends the labels and values; subfields receives where each label starts.
@@ -340,36 +361,36 @@ namespace {
 
 void append_info_line(std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
 {
-    const bool standard = settings.mt940_dialect == dialect_standard;
     const bool structured = settings.mt940_format == format_structured;
-    // Reused from row to row, so that no row allocates.
+    const std::size_t line_start = out.size();
+    out += ":86:";
+    if (structured)
+        append_structured_text(out, texts, settings);
+    else
+        append_unstructured_text(out, texts, settings);
+    if (settings.mt940_dialect != dialect_standard || out.size() - line_start <= longest_line)
+        return;
+    // Too long for one line of the standard dialect: cut into lines. Reused from row to row, so
+    // that no row allocates.
     thread_local std::vector<std::size_t> subfields;
     thread_local std::string text;
+    thread_local std::array<std::string, 5> values;
     subfields.clear();
-    if (!standard) {
-        out += ":86:";
-        if (structured)
-            append_subfields(out, subfield_values(texts, settings, false), subfields);
-        else
-            append_unstructured_text(out, texts, settings);
-        return;
-    }
-    text.clear();
+    text.assign(out, line_start + 4);
+    out.resize(line_start);
     if (!structured) {
-        append_unstructured_text(text, texts, settings);
         append_field_lines(out, ":86:", text, subfields, info_lines);
         return;
     }
-    std::array<std::string, 5> values = subfield_values(texts, settings, true);
-    const std::size_t start = out.size();
+    standard_subfield_values(values, texts, settings);
     for (;;) {
+        text.clear();
+        subfields.clear();
         append_subfields(text, values, subfields);
         const std::size_t placed = append_field_lines(out, ":86:", text, subfields, info_lines);
         if (placed == text.size() || !shorten_free_texts(values, text.size() - placed))
             return;
-        out.resize(start);
-        text.clear();
-        subfields.clear();
+        out.resize(line_start);
     }
 }
 

@@ -211,28 +211,34 @@ namespace {
     // Where the first byte that may need mending is, from start on; out.size() when none is.
     std::size_t first_to_mend(const std::string& out, std::size_t start)
     {
-        std::size_t at = start;
 #if defined(__SSE2__)
-        // These bytes are rare: 16 are looked at together.
-        const __m128i below_blank = _mm_set1_epi8(0x1F);
-        const __m128i del = _mm_set1_epi8(0x7F);
-        const __m128i open = _mm_set1_epi8('{');
-        const __m128i close = _mm_set1_epi8('}');
-        const __m128i at_sign = _mm_set1_epi8('@');
-        for (; out.size() - at >= 16; at += 16) {
-            const __m128i bytes
-                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + at));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_blank), bytes);
-            const __m128i marks = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpeq_epi8(bytes, at_sign)),
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
-            const auto found
-                = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
-            if (found != 0)
-                return at + static_cast<std::size_t>(__builtin_ctz(found));
+        // These bytes are rare: 16 are looked at together, the last 16 of out too, which may
+        // reach back before start, so that no line ends in a byte-by-byte loop.
+        if (out.size() >= 16) {
+            const auto found_in = [&](std::size_t from) {
+                const __m128i bytes
+                    = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + from));
+                const __m128i control
+                    = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+                const __m128i marks
+                    = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))),
+                        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
+                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))));
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+            };
+            std::size_t at = start;
+            for (; out.size() - at > 16; at += 16)
+                if (const unsigned found = found_in(at))
+                    return at + static_cast<std::size_t>(__builtin_ctz(found));
+            const std::size_t last = out.size() - 16;
+            unsigned found = found_in(last);
+            if (last < at)
+                found &= ~0U << (at - last); // bytes before the line are not looked at
+            return found ? last + static_cast<std::size_t>(__builtin_ctz(found)) : out.size();
         }
 #endif
-        for (; at < out.size(); ++at)
+        for (std::size_t at = start; at < out.size(); ++at)
             if (to_mend(static_cast<unsigned char>(out[at])))
                 return at;
         return out.size();
