@@ -322,9 +322,8 @@ namespace {
     std::size_t append_field_lines(std::string& out, std::string_view tag, std::string_view text,
         const std::vector<std::size_t>& subfields, std::size_t max_lines)
     {
-        constexpr std::size_t line_width = 65;
         out += tag;
-        std::size_t room = line_width - tag.size();
+        std::size_t room = longest_line - tag.size();
         std::size_t at = 0;
         for (std::size_t line = 1;; ++line) {
             const std::string_view rest = text.substr(at);
@@ -349,7 +348,7 @@ namespace {
             if (line == max_lines || at == text.size())
                 return at;
             out += "\r\n";
-            room = line_width;
+            room = longest_line;
             if (!may_start_line(text[at])) {
                 out += ' ';
                 --room;

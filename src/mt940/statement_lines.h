@@ -31,6 +31,7 @@ inline constexpr std::string_view first_line = ":940:";
 inline constexpr std::string_view last_line = "-XXX";
 
 std::string statement_reference_line(std::string_view date);
+// In the standard dialect, the account number is written in the SWIFT X character set.
 std::string account_line(const ConversionSettings& settings);
 inline constexpr std::string_view statement_number_line = ":28C:00000/00";
 std::string opening_balance_line(
@@ -51,6 +52,7 @@ std::string info_line(const CsvRecord& record, const ConversionSettings& setting
 
 std::string fee_record_line(std::string_view statement_date, Cents fee_total,
     std::string_view type_code, const ConversionSettings& settings);
+// In the standard dialect, the fee text is written in the SWIFT X character set, in one line.
 std::string fee_info_line(std::string_view statement_key, std::string_view statement_date,
     const ConversionSettings& settings, const MessageTexts& texts);
 
