@@ -305,9 +305,11 @@ namespace {
         std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
     {
         const bool standard = settings.mt940_dialect == dialect_standard;
-        for (const std::string_view piece : { std::string_view(settings.invoice_prefix),
-                 std::string_view(" "), texts.invoice, std::string_view("    "), texts.name })
-            append_value(out, piece, standard);
+        append_value(out, settings.invoice_prefix, standard);
+        out += ' ';
+        append_value(out, texts.invoice, standard);
+        out += "    ";
+        append_value(out, texts.name, standard);
     }
 
     // A cut may not leave a line that a reader takes for a tag (":") or the end of the

@@ -94,23 +94,6 @@ namespace {
     };
     constexpr char32_t first_latin_letter = 0xC0;
 
-    // Whether every character of text outside ASCII is one of latin_letters, which the table
-    // writes as ICU does, many times faster.
-    bool latin_letters_only(std::string_view text)
-    {
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            const auto byte = static_cast<unsigned char>(text[at]);
-            if (byte < 0x80)
-                continue;
-            // C3 80 to C5 BF: U+00C0 to U+017F.
-            if (byte < 0xC3 || byte > 0xC5 || at + 1 == text.size()
-                || (static_cast<unsigned char>(text[at + 1]) & 0xC0) != 0x80)
-                return false;
-            ++at;
-        }
-        return true;
-    }
-
     // The length of the UTF-8 sequence that starts with lead, 1 for a byte that starts none.
     std::size_t sequence_length(unsigned char lead)
     {
@@ -121,10 +104,10 @@ namespace {
         return lead >= 0xC2 ? 2 : 1;
     }
 
-    // Appends text whose non-ASCII characters are already transliterated as far as they go:
-    // ASCII through the table, each remaining character as a blank, or as its base letter where
-    // latin is set.
-    void append_mapped(std::string& out, std::string_view text, bool latin)
+    // Appends text: ASCII through the table, the letters of latin_letters (which the table
+    // writes as ICU does, many times faster) as their base letters, any other character as a
+    // blank; or, with other_stops, stops there and returns false.
+    bool append_mapped(std::string& out, std::string_view text, bool other_stops)
     {
         for (std::size_t at = 0; at < text.size();) {
             // Most text is X characters already: copied a run at a time.
@@ -145,9 +128,7 @@ namespace {
             bool whole = at + length <= text.size();
             for (std::size_t k = 1; whole && k < length; ++k)
                 whole = (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80;
-            if (!whole)
-                length = 1;
-            if (latin && whole && length == 2) {
+            if (whole && length == 2) {
                 const char32_t code
                     = ((lead & 0x1FU) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3FU);
                 if (code >= first_latin_letter
@@ -157,9 +138,12 @@ namespace {
                     continue;
                 }
             }
+            if (other_stops)
+                return false;
             out += ' ';
-            at += length;
+            at += whole ? length : 1;
         }
+        return true;
     }
 
 #if defined(KAVREL_HAVE_ICU)
@@ -250,18 +234,19 @@ bool swift_character(char c) { return kept[static_cast<unsigned char>(c)]; }
 
 void append_swift_text(std::string& out, std::string_view text)
 {
-    if (latin_letters_only(text)) {
-        append_mapped(out, text, true);
-        return;
-    }
 #if defined(KAVREL_HAVE_ICU)
+    const std::size_t start = out.size();
+    if (append_mapped(out, text, true))
+        return;
+    out.resize(start);
     Transliteration& transliterate = this_threads_transliteration();
     if (transliterate.works()) {
+        // What ICU leaves outside ASCII becomes blanks.
         append_mapped(out, transliterate(text), false);
         return;
     }
 #endif
-    append_mapped(out, text, true);
+    append_mapped(out, text, false);
 }
 
 bool transliterates_every_script()
