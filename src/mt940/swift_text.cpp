@@ -148,7 +148,8 @@ namespace {
 
 #if defined(KAVREL_HAVE_ICU)
     // ICU's transliterator is slow to make and may not be shared between threads: each thread
-    // makes its own the first time it meets text outside ASCII, and keeps it.
+    // makes its own the first time it meets a character the Latin table cannot write, and keeps
+    // it.
     class Transliteration {
     public:
         Transliteration()
