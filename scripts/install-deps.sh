@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
+  # ICU transliterates the standard dialect's names
+  libicu-dev
   aqbanking-tools python3 xvfb xauth time clang-format
   # the MT940 readers the tests try: npm packages and skroogeconvert
   nodejs skrooge

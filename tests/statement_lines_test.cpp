@@ -1,8 +1,12 @@
 #include "csv/file_names.h"
 #include "export_rows.h"
+#include "mt940/export_conversion.h"
 #include "mt940/statement_lines.h"
+#include "mt940/swift_text.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kavrel;
 using kavrel::testing::example_settings;
@@ -17,6 +21,32 @@ CsvRecord record_with(std::string gross)
     record.invoice = "1001";
     record.gross = std::move(gross);
     return record;
+}
+
+std::string swift_text(std::string_view text)
+{
+    std::string out;
+    append_swift_text(out, text);
+    return out;
+}
+
+std::vector<std::string> lines_of(std::string_view text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+ConversionSettings standard_settings(std::int32_t format)
+{
+    ConversionSettings settings = example_settings();
+    settings.mt940_dialect = dialect_standard;
+    settings.mt940_format = format;
+    return settings;
 }
 
 } // namespace
@@ -209,5 +239,234 @@ TEST(statement_lines, no_value_can_add_a_structured_subfield)
         const std::string line = info_line(record, settings);
         EXPECT_NE(line.find(c.info), std::string::npos) << line;
         EXPECT_EQ(line.find("/REMI/"), line.rfind("/REMI/")) << line;
+    }
+}
+
+TEST(swift_text, letters_are_transliterated_and_kept)
+{
+    // Latin letters with diacritics read the same with ICU and with the built-in table.
+    const std::pair<const char*, const char*> cases[] = {
+        { "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87", "Lukasz Zolc" }, // Łukasz Żółć
+        { "M\xC3\xBCller, Hans", "Muller, Hans" },
+        { "Stra\xC3\x9F"
+          "e",
+            "Strasse" },
+        { "\xC3\x86r\xC3\xB8 \xC5\x92uvre \xC3\x9Eorn", "AEro OEuvre THorn" }, // Ærø Œuvre Þorn
+        { "Fran\xC3\xA7ois \xC3\x85se \xC3\x91"
+          "and\xC3\xBA",
+            "Francois Ase Nandu" },
+        { "Jo\xC3\xABl \xC5\xA0imi\xC4\x87 \xC4\x90or\xC4\x91"
+          "e",
+            "Joel Simic Dorde" },
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(swift_text(text), written) << text;
+}
+
+TEST(swift_text, other_scripts_are_read_in_latin_letters)
+{
+    if (!transliterates_every_script())
+        GTEST_SKIP() << "built without ICU: only Latin letters are transliterated";
+    const std::pair<const char*, const char*> cases[] = {
+        { "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9", "Dmitrij" }, // Дмитрий
+        { "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E", "wang xiao ming" }, // 王小明
+        { "\xE3\x82\x84\xE3\x81\xBE\xE3\x81\xA0", "yamada" }, // やまだ
+        { "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "Ellada" }, // Ελλάδα
+        // Typographic marks and full-width forms come out as their ASCII kin.
+        { "\xE2\x80\x9C"
+          "A\xE2\x80\x9D \xE2\x80\x93 B",
+            "'A' - B" },
+        { "\xEF\xBC\xA1\xEF\xBC\x8F\xEF\xBC\xA2", "A/B" },
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(swift_text(text), written) << text;
+}
+
+TEST(swift_text, other_characters_become_their_nearest_or_a_blank)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "az AZ 09 /-?:().,'+", "az AZ 09 /-?:().,'+" },
+        { "Smith & Sons", "Smith + Sons" },
+        { "shop@example.com", "shop(at)example.com" },
+        { "\"Tiny\" `x`", "'Tiny' 'x'" },
+        { "a;b!", "a,b." },
+        { "[a] {b} <c>", "(a) (b) (c)" },
+        { "a\\b|c", "a/b/c" },
+        { "snake_case~1", "snake-case-1" },
+        { "#1 $2 %3 *4 =5 ^6", " 1  2  3  4  5  6" },
+        { std::string("tab\tcr\rlf\nnul") + '\0' + "del\x7F", "tab cr lf nul del " },
+        // A character no letter comes of (euro sign) and bytes that are no UTF-8.
+        { "5 \xE2\x82\xAC", "5  " },
+        { "a\xFF\xC3"
+          "b\x80",
+            "a  b " },
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(swift_text(text), written) << ::testing::PrintToString(text);
+    // Whatever comes in, only X characters come out.
+    std::string every_byte;
+    for (int byte = 1; byte < 256; ++byte)
+        every_byte += static_cast<char>(byte);
+    const std::string written = swift_text(every_byte);
+    EXPECT_TRUE(std::all_of(written.begin(), written.end(), swift_character)) << written;
+}
+
+TEST(statement_lines, text_that_readers_refuse_is_mended_in_the_designed_dialect)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "{Evil} Corp", "(Evil) Corp" },
+        { "a@@b c@d e@@@f", "a@ @b c@d e@ @ @f" },
+        { "@@", "@ @" },
+        { std::string("tab\tnul") + '\0' + "\x01\x1F\x7F", "tab nul    " },
+        { std::string(20, 'x') + "}@@", std::string(20, 'x') + ")@ @" },
+        // Letters of every script pass unchanged.
+        { "\xC5\x81ukasz \xD0\x94 \xE7\x8E\x8B", "\xC5\x81ukasz \xD0\x94 \xE7\x8E\x8B" },
+    };
+    for (const auto& [text, mended] : cases)
+        EXPECT_EQ(mt940_text(text), mended) << ::testing::PrintToString(text);
+}
+
+TEST(statement_lines, standard_info_field_is_cut_into_lines_between_subfields_and_words)
+{
+    CsvRecord record = record_with("1.00");
+    record.reference = "1FW22222222222222";
+    record.type = "Express Checkout Payment";
+    record.name = "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87";
+    record.address = "Lindenweg 5, 80331 M\xC3\xBCnchen, Germany";
+    record.invoice = "1007";
+    EXPECT_EQ(info_line(record, standard_settings(format_structured)),
+        ":86:/EREF/1FW22222222222222/TRTP/Express Checkout Payment\r\n"
+        "/NAME/Lukasz Zolc/ADDR/Lindenweg 5, 80331 Munchen, Germany\r\n"
+        "/REMI/INVOICE 1007");
+
+    // Unstructured: cut at the last blank that fits, which the cut takes; a line that would
+    // start with ":" or "-" starts with a blank; a word longer than a line is cut where it is full.
+    const ConversionSettings unstructured = standard_settings(example_settings().mt940_format);
+    record.invoice = "1";
+    record.name = std::string(40, 'a') + " -" + std::string(70, 'b');
+    EXPECT_EQ(info_line(record, unstructured),
+        ":86:INVOICE 1    " + std::string(40, 'a') + "\r\n -" + std::string(63, 'b') + "\r\n"
+            + std::string(7, 'b'));
+}
+
+TEST(statement_lines, standard_info_field_keeps_reference_and_invoice_in_six_lines_at_most)
+{
+    std::string description;
+    for (int word = 0; description.size() < 300; ++word)
+        description += "word" + std::to_string(word) + ' ';
+    CsvRecord record = record_with("1.00");
+    record.reference = "9AM00000000000000";
+    const auto lines_for = [&](std::int32_t format) {
+        const std::vector<std::string> lines
+            = lines_of(info_line(record, standard_settings(format)));
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), longest_line) << line;
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), swift_character)) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(lines.size(), info_lines) << joined;
+        EXPECT_GT(joined.size(), info_lines * (longest_line - 10)) << joined;
+        return joined;
+    };
+
+    // Structured: a long type and a long address give way, the longer first, so that the
+    // reference, the name and the invoice stay whole.
+    record.type = description;
+    record.name = "Alice";
+    record.address = "Long Street " + description;
+    const std::string structured = lines_for(format_structured);
+    EXPECT_EQ(structured.rfind(":86:/EREF/9AM00000000000000/TRTP/word0 word1 ", 0), 0)
+        << structured;
+    for (const std::string_view kept : { "/NAME/Alice", "/ADDR/Long Street word0 word1 " })
+        EXPECT_NE(structured.find(kept), std::string::npos) << kept << "\n" << structured;
+    const std::string end = "/REMI/INVOICE 1001";
+    EXPECT_EQ(structured.substr(structured.size() - end.size()), end) << structured;
+
+    // Unstructured: the name comes last and is cut; every cut is at a blank, so the lines joined
+    // by one are the text as it began.
+    record.name = description + description;
+    const std::string unstructured = lines_for(example_settings().mt940_format);
+    EXPECT_EQ((":86:INVOICE 1001    " + record.name).rfind(unstructured, 0), 0) << unstructured;
+}
+
+TEST(statement_lines, standard_dialect_writes_settings_and_language_texts_in_x_characters)
+{
+    ConversionSettings settings = standard_settings(format_structured);
+    settings.account_number = "DE89 3704_0044";
+    settings.sepa_code_credit = "NDDT{092}";
+    EXPECT_EQ(account_line(settings), ":25:DE89 3704-0044");
+    std::string code;
+    CsvRecord record = record_with("1.00");
+    EXPECT_EQ(record_line(record, settings, code), ":61:2303310331C000000000001,00NDDT(092)");
+    // A code that would make the line longer than 65 characters is cut there.
+    settings.sepa_code_credit = std::string(50, 'N');
+    EXPECT_EQ(record_line(record, settings, code).size(), longest_line);
+    EXPECT_EQ(
+        fee_record_line("31-03-2023", 0, settings.sepa_code_credit, settings).size(), longest_line);
+    // The German fee text holds a u with umlaut, the Polish one more.
+    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(3, "")),
+        ":86:/NAME/Paypal/REMI/Paypal Gebuhr Monat 03");
+    settings.statement_period = 1;
+    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, message_texts(5, "")),
+        ":86:/NAME/Paypal/REMI/Oplata za dzien paypal 15 miesiac 03");
+}
+
+TEST(statement_lines, converted_names_in_both_dialects)
+{
+    const std::string titles = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net,"
+                               "Transaction ID,Balance,Balance Impact,Invoice Number";
+    const auto row
+        = [](const std::string& day, const std::string& name, const std::string& type,
+              const std::string& gross, const std::string& balance, const std::string& id) {
+              return "\"" + day + "/03/2023\",\"10:00:00\",\"CET\",\"" + name + "\",\"" + type
+                  + "\",\"Completed\",\"EUR\",\"" + gross + "\",\"0.00\",\"" + gross + "\",\"" + id
+                  + "\",\"" + balance + "\",\"Credit\",\"INV-" + id + "\"\r\n";
+          };
+    std::string description;
+    while (description.size() < 300)
+        description += "Long description of the goods ";
+    const std::string polish = "\xC5\x81ukasz \xC5\xBB\xC3\xB3\xC5\x82\xC4\x87";
+    const std::string csv = titles + "\r\n"
+        + row("13", "{Evil} Corp", "Payment", "1.00", "1.00", "1AAAAAAAAAAAAAAAA")
+        + row("14", "a@@b\x01", "Payment", "2.00", "3.00", "2BBBBBBBBBBBBBBBB")
+        + row("15", polish, description, "3.00", "6.00", "3CCCCCCCCCCCCCCCC");
+    for (const std::int32_t dialect : { dialect_designed, dialect_standard }) {
+        ConversionSettings settings = example_settings();
+        settings.mt940_format = format_structured;
+        settings.mt940_dialect = dialect;
+        StringSink output;
+        const ConversionOutcome outcome = convert_export(
+            text_opener(csv), output, settings, kavrel::testing::english(), ColumnChoice {});
+        ASSERT_TRUE(outcome.written) << dialect;
+        const std::string& mt940 = output.text;
+        for (const std::string_view refused : { "{", "}", "@@", "\x01" })
+            EXPECT_EQ(mt940.find(refused), std::string::npos) << refused << "\n" << mt940;
+        for (const std::string_view id :
+            { "1AAAAAAAAAAAAAAAA", "2BBBBBBBBBBBBBBBB", "3CCCCCCCCCCCCCCCC" })
+            EXPECT_NE(mt940.find("/EREF/" + std::string(id) + "/TRTP/"), std::string::npos)
+                << mt940;
+        if (dialect == dialect_designed) {
+            EXPECT_NE(mt940.find("/NAME/(Evil) Corp/"), std::string::npos) << mt940;
+            EXPECT_NE(mt940.find("/NAME/a@ @b /"), std::string::npos) << mt940;
+            EXPECT_NE(mt940.find("/NAME/" + polish + "/"), std::string::npos) << mt940;
+            EXPECT_NE(mt940.find(description), std::string::npos) << mt940;
+            continue;
+        }
+        // A line may end after each name.
+        for (const std::string_view name : { "(Evil) Corp", "a(at)(at)b ", "Lukasz Zolc" })
+            EXPECT_NE(mt940.find("/NAME/" + std::string(name)), std::string::npos) << mt940;
+        std::size_t info_field_lines = 0;
+        for (const std::string& line : lines_of(mt940)) {
+            if (line.empty())
+                continue;
+            EXPECT_LE(line.size(), longest_line) << line;
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), swift_character)) << line;
+            if (line.rfind(":86:", 0) == 0) {
+                info_field_lines = 1;
+            } else if (line.front() != ':' && line.front() != '-') {
+                EXPECT_LE(++info_field_lines, info_lines) << mt940;
+            }
+        }
     }
 }

@@ -119,33 +119,36 @@ namespace {
         two(date.day);
     }
 
-    // Appends the :61: and :86: lines of a booked row. Without line breaks in what goes into
-    // them, they need no search for one.
+    // Appends the :61: and :86: lines of a booked row; the :61: line ends in code. The standard
+    // dialect's lines hold only X characters already; the designed dialect's are mended where a
+    // reader would refuse them, the :61: line only when its code needs it.
     void append_entry_lines(std::string& text, const BookedRow& booked, const InfoTexts& info,
-        const ConversionSettings& settings, bool line_breaks)
+        const ConversionSettings& settings, std::string_view code, bool code_to_mend)
     {
-        const auto end_line = [&](std::size_t start) {
-            if (line_breaks)
-                finish_line(text, start);
-            else
-                text += "\r\n";
-        };
         std::size_t start = text.size();
         text += ":61:";
         append_mt940_date(text, booked.date);
         append_entry_date(text, settings);
         text += booked.debit ? 'D' : 'C';
         append_amount(text, booked.gross);
-        text += booked.debit ? settings.sepa_code_debit : settings.sepa_code_credit;
-        end_line(start);
+        text += code;
+        if (code_to_mend)
+            finish_line(text, start);
+        else
+            text += "\r\n";
         start = text.size();
         append_info_line(text, info, settings);
-        end_line(start);
+        if (settings.mt940_dialect == dialect_standard)
+            text += "\r\n";
+        else
+            finish_line(text, start);
     }
 
-    bool has_line_break(std::string_view text)
+    std::string type_code(std::string_view code, const ConversionSettings& settings)
     {
-        return text.find_first_of("\r\n") != std::string_view::npos;
+        std::string written;
+        append_type_code(written, code, settings);
+        return written;
     }
 
 } // namespace
@@ -193,8 +196,10 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
     , currencies_(has_column(columns, ExportValue::currency))
     , times_(has_column(columns, ExportValue::time))
     , zones_(has_column(columns, ExportValue::time_zone))
-    , settings_breaks_(has_line_break(settings.sepa_code_debit)
-          || has_line_break(settings.sepa_code_credit) || has_line_break(settings.invoice_prefix))
+    , debit_code_(type_code(settings.sepa_code_debit, settings))
+    , credit_code_(type_code(settings.sepa_code_credit, settings))
+    , codes_to_mend_(
+          mt940_text(debit_code_) != debit_code_ || mt940_text(credit_code_) != credit_code_)
     , classify_(columns, settings.currency_code)
 {
     last_zone_reading_ = read_zone(last_zone_);
@@ -262,7 +267,7 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     append_entry_lines(text, booked,
         InfoTexts { row[ExportValue::reference], row[ExportValue::type], row[ExportValue::name],
             row[ExportValue::address], row[ExportValue::invoice] },
-        settings_, settings_breaks_ || row.line_breaks);
+        settings_, booked.debit ? debit_code_ : credit_code_, codes_to_mend_);
     booked.text_length = text.size() - booked.text_start;
     return Outcome::booked;
 }

@@ -125,7 +125,9 @@ private:
     // Most rows repeat the zone of the row before.
     std::string last_zone_;
     ZoneReading last_zone_reading_;
-    bool settings_breaks_; // a text of the settings that goes into entry lines holds a CR or LF
+    std::string debit_code_; // the SEPA codes as :61: lines hold them
+    std::string credit_code_;
+    bool codes_to_mend_; // a code holds what mt940_text mends
     RowClassifier classify_;
 };
 

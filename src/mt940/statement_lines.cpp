@@ -1,13 +1,13 @@
 #include "mt940/statement_lines.h"
 
+#include "mt940/swift_text.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <vector>
 
 namespace kavrel {
 
@@ -30,6 +30,16 @@ namespace {
         line += settings.currency_code;
         line += Leadingzeros_real_string(balance);
         return line;
+    }
+
+    // Text of the settings or of the language in the X set, at most max_length characters.
+    std::string swift_setting(std::string_view text, std::size_t max_length)
+    {
+        std::string result;
+        append_swift_text(result, text);
+        if (result.size() > max_length)
+            result.resize(max_length);
+        return result;
     }
 
 } // namespace
@@ -102,6 +112,18 @@ std::string period_key(std::string_view date, std::int32_t statement_period)
     return std::string(statement_period == 0 ? characters(date, 4, 2) : characters(date, 1, 2));
 }
 
+void append_type_code(std::string& out, std::string_view code, const ConversionSettings& settings)
+{
+    if (settings.mt940_dialect != dialect_standard) {
+        out += code;
+        return;
+    }
+    // What the date, mark and amount leave of the line.
+    constexpr std::size_t room
+        = longest_line - std::string_view(":61:YYMMDDMMDDD000000000000,00").size();
+    out += swift_setting(code, room);
+}
+
 std::string statement_reference_line(std::string_view date)
 {
     return ":20:940A" + mt940_date(date);
@@ -109,7 +131,9 @@ std::string statement_reference_line(std::string_view date)
 
 std::string account_line(const ConversionSettings& settings)
 {
-    return ":25:" + settings.account_number;
+    if (settings.mt940_dialect != dialect_standard)
+        return ":25:" + settings.account_number;
+    return ":25:" + swift_setting(settings.account_number, longest_line - 4);
 }
 
 std::string opening_balance_line(
@@ -134,7 +158,7 @@ void append_record_line(std::string& out, const CsvRecord& record,
     append_entry_date(out, settings);
     out += debit ? 'D' : 'C';
     append_amount(out, amount_value(record.gross).cents);
-    out += type_code;
+    append_type_code(out, type_code, settings);
 }
 
 std::string record_line(
@@ -158,24 +182,179 @@ namespace {
 
     bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
-    // Appends a value of a structured :86: line so that it cannot add a subfield: a "/" that
-    // would open a key such as "/REMI/" or "/IBAN/" (two to four capitals, then "/" or the end
-    // of the value, where the next label's "/" follows) becomes a blank.
-    void append_subfield_value(std::string& out, std::string_view value)
+    // Blanks each "/" of out from start on that would open a key such as "/REMI/" or "/IBAN/"
+    // (two to four capitals, then "/" or the end of out, where the next label's "/" follows), so
+    // that a value of a structured :86: line cannot add a subfield.
+    void blank_subfield_keys(std::string& out, std::size_t start)
     {
-        for (std::size_t at = 0; at < value.size(); ++at) {
-            if (value[at] != '/') {
-                out += value[at];
+        for (std::size_t at = start; at < out.size(); ++at) {
+            if (out[at] != '/')
                 continue;
-            }
             std::size_t letters = 0;
-            while (at + 1 + letters < value.size() && letters <= 4
-                && upper_letter(value[at + 1 + letters]))
+            while (at + 1 + letters < out.size() && letters <= 4
+                && upper_letter(out[at + 1 + letters]))
                 ++letters;
             const std::size_t after = at + 1 + letters;
-            const bool opens_key
-                = letters >= 2 && letters <= 4 && (after == value.size() || value[after] == '/');
-            out += opens_key ? ' ' : '/';
+            if (letters >= 2 && letters <= 4 && (after == out.size() || out[after] == '/'))
+                out[at] = ' ';
+        }
+    }
+
+    void append_value(std::string& out, std::string_view value, bool standard)
+    {
+        if (standard)
+            append_swift_text(out, value);
+        else
+            out += value;
+    }
+
+    constexpr std::array<std::string_view, 5> subfield_labels
+        = { "/EREF/", "/TRTP/", "/NAME/", "/ADDR/", "/REMI/" };
+
+    // The values of a structured :86: field in the standard dialect, one per label.
+    void standard_subfield_values(std::array<std::string, 5>& values, const InfoTexts& texts,
+        const ConversionSettings& settings)
+    {
+        const std::string_view texts_in_order[]
+            = { texts.reference, texts.type, texts.name, texts.address };
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i].clear();
+            if (i < std::size(texts_in_order))
+                append_swift_text(values[i], texts_in_order[i]);
+        }
+        append_swift_text(values[4], settings.invoice_prefix);
+        values[4] += ' ';
+        append_swift_text(values[4], texts.invoice);
+    }
+
+    // The structured text of a :86: line after its tag.
+    void append_structured_text(
+        std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
+    {
+        const bool standard = settings.mt940_dialect == dialect_standard;
+        const std::string_view values[]
+            = { texts.reference, texts.type, texts.name, texts.address };
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            out += subfield_labels[i];
+            const std::size_t start = out.size();
+            append_value(out, values[i], standard);
+            blank_subfield_keys(out, start);
+        }
+        out += subfield_labels[4];
+        const std::size_t start = out.size();
+        append_value(out, settings.invoice_prefix, standard);
+        out += ' ';
+        append_value(out, texts.invoice, standard);
+        blank_subfield_keys(out, start);
+    }
+
+    // Appends the labels and values; subfields receives where each label starts.
+    void append_subfields(std::string& out, const std::array<std::string, 5>& values,
+        std::vector<std::size_t>& subfields)
+    {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            subfields.push_back(out.size());
+            out += subfield_labels[i];
+            const std::size_t start = out.size();
+            out += values[i];
+            blank_subfield_keys(out, start);
+        }
+    }
+
+    // Takes at least excess characters off the type, name and address of a structured field,
+    // from the longest first, so that all three end up no longer than one length, each cut at a
+    // blank near it where there is one. The reference and the invoice matter most in the books
+    // and stay whole. False when nothing is left to take.
+    bool shorten_free_texts(std::array<std::string, 5>& values, std::size_t excess)
+    {
+        const auto free_texts = std::span(values).subspan(1, 3);
+        const auto taken_above = [&](std::size_t length) {
+            std::size_t taken = 0;
+            for (const std::string& value : free_texts)
+                taken += value.size() > length ? value.size() - length : 0;
+            return taken;
+        };
+        if (taken_above(0) == 0)
+            return false;
+        // The greatest length above which at least excess characters are.
+        std::size_t low = 0;
+        std::size_t high = 0;
+        for (const std::string& value : free_texts)
+            high = std::max(high, value.size());
+        while (low < high) {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (taken_above(middle) >= excess)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        constexpr std::size_t word_reach = 12;
+        for (std::string& value : free_texts) {
+            if (value.size() <= low)
+                continue;
+            const std::size_t blank = value.rfind(' ', low);
+            value.resize(blank != std::string::npos && blank + word_reach >= low ? blank : low);
+            while (!value.empty() && value.back() == ' ')
+                value.pop_back();
+        }
+        return true;
+    }
+
+    // The unstructured text of a :86: line after its tag.
+    void append_unstructured_text(
+        std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
+    {
+        const bool standard = settings.mt940_dialect == dialect_standard;
+        append_value(out, settings.invoice_prefix, standard);
+        out += ' ';
+        append_value(out, texts.invoice, standard);
+        out += "    ";
+        append_value(out, texts.name, standard);
+    }
+
+    // A cut may not leave a line that a reader takes for a tag (":") or the end of the
+    // statement ("-"): such a line starts with a blank.
+    bool may_start_line(char c) { return c != ':' && c != '-'; }
+
+    // Appends tag and text in lines of at most 65 characters, at most max_lines of them, with
+    // CR LF between them (not after the last). A line ends before the last subfield that starts
+    // in its second half, else at its last blank, which the cut takes (readers join the lines of
+    // a field with a blank or a line break), else where it is full. What does not fit is left
+    // out: returns how much of text the lines hold.
+    std::size_t append_field_lines(std::string& out, std::string_view tag, std::string_view text,
+        const std::vector<std::size_t>& subfields, std::size_t max_lines)
+    {
+        out += tag;
+        std::size_t room = longest_line - tag.size();
+        std::size_t at = 0;
+        for (std::size_t line = 1;; ++line) {
+            const std::string_view rest = text.substr(at);
+            if (rest.size() <= room) {
+                out += rest;
+                return text.size();
+            }
+            std::size_t length = room;
+            std::size_t next = at + room;
+            const auto subfield = std::find_if(subfields.rbegin(), subfields.rend(),
+                [&](std::size_t start) { return start > at + room / 2 && start <= at + room; });
+            if (subfield != subfields.rend()) {
+                length = *subfield - at;
+                next = *subfield;
+            } else if (const std::size_t blank = rest.substr(0, room + 1).rfind(' ');
+                       blank != std::string_view::npos && blank > 0) {
+                length = blank;
+                next = at + blank + 1;
+            }
+            out.append(rest.substr(0, length));
+            at = next;
+            if (line == max_lines || at == text.size())
+                return at;
+            out += "\r\n";
+            room = longest_line;
+            if (!may_start_line(text[at])) {
+                out += ' ';
+                --room;
+            }
         }
     }
 
@@ -183,28 +362,37 @@ namespace {
 
 void append_info_line(std::string& out, const InfoTexts& texts, const ConversionSettings& settings)
 {
-    if (settings.mt940_format == format_structured) {
-        const std::pair<std::string_view, std::string_view> subfields[] = {
-            { ":86:/EREF/", texts.reference },
-            { "/TRTP/", texts.type },
-            { "/NAME/", texts.name },
-            { "/ADDR/", texts.address },
-        };
-        for (const auto& [label, value] : subfields) {
-            out += label;
-            append_subfield_value(out, value);
-        }
-        out += "/REMI/";
-        std::string remittance(settings.invoice_prefix);
-        remittance += ' ';
-        remittance += texts.invoice;
-        append_subfield_value(out, remittance);
+    const bool structured = settings.mt940_format == format_structured;
+    const std::size_t line_start = out.size();
+    out += ":86:";
+    if (structured)
+        append_structured_text(out, texts, settings);
+    else
+        append_unstructured_text(out, texts, settings);
+    if (settings.mt940_dialect != dialect_standard || out.size() - line_start <= longest_line)
+        return;
+    // Too long for one line of the standard dialect: cut into lines. Reused from row to row, so
+    // that no row allocates.
+    thread_local std::vector<std::size_t> subfields;
+    thread_local std::string text;
+    thread_local std::array<std::string, 5> values;
+    subfields.clear();
+    text.assign(out, line_start + 4);
+    out.resize(line_start);
+    if (!structured) {
+        append_field_lines(out, ":86:", text, subfields, info_lines);
         return;
     }
-    for (const std::string_view piece :
-        { std::string_view(":86:"), std::string_view(settings.invoice_prefix),
-            std::string_view(" "), texts.invoice, std::string_view("    "), texts.name })
-        out += piece;
+    standard_subfield_values(values, texts, settings);
+    for (;;) {
+        text.clear();
+        subfields.clear();
+        append_subfields(text, values, subfields);
+        const std::size_t placed = append_field_lines(out, ":86:", text, subfields, info_lines);
+        if (placed == text.size() || !shorten_free_texts(values, text.size() - placed))
+            return;
+        out.resize(line_start);
+    }
 }
 
 std::string info_line(const CsvRecord& record, const ConversionSettings& settings)
@@ -221,7 +409,7 @@ std::string fee_record_line(std::string_view statement_date, Cents fee_total,
     append_entry_date(line, settings);
     line += dc_mark(fee_total);
     line += Leadingzeros_real_string(fee_total);
-    line += type_code;
+    append_type_code(line, type_code, settings);
     return line;
 }
 
@@ -241,7 +429,12 @@ std::string fee_info_line(std::string_view statement_key, std::string_view state
     }
     if (!structured)
         line += " Paypal";
-    return line;
+    if (settings.mt940_dialect != dialect_standard)
+        return line;
+    std::string standard;
+    append_field_lines(standard,
+        ":86:", swift_setting(std::string_view(line).substr(4), std::string::npos), {}, 1);
+    return standard;
 }
 
 std::string mt940_text(std::string_view text)
@@ -254,34 +447,7 @@ std::string mt940_text(std::string_view text)
 
 void finish_line(std::string& out, std::size_t line_start)
 {
-    char* at = out.data() + line_start;
-    char* const end = out.data() + out.size();
-#if defined(__SSE2__)
-    // Line breaks are rare: 16 bytes are looked at together, the last 16 of out too, which may
-    // reach back before the line, so that no line ends in a byte-by-byte loop.
-    if (out.size() >= 16) {
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const auto breaks_at = [&](const char* from) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            return static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-        };
-        for (; end - at > 16; at += 16)
-            for (unsigned breaks = breaks_at(at); breaks; breaks &= breaks - 1)
-                at[__builtin_ctz(breaks)] = ' ';
-        char* const last = end - 16;
-        unsigned breaks = breaks_at(last);
-        if (last < at)
-            breaks &= ~0U << (at - last); // bytes of earlier lines stay as they are
-        for (; breaks; breaks &= breaks - 1)
-            last[__builtin_ctz(breaks)] = ' ';
-        at = end;
-    }
-#endif
-    for (; at < end; ++at)
-        if (*at == '\r' || *at == '\n')
-            *at = ' ';
+    mend_mt940_text(out, line_start);
     out += "\r\n";
 }
 

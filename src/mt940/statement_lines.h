@@ -23,10 +23,15 @@ char dc_mark(Cents value);
 // Characters 4-5 (monthly) or 1-2 (any other period) of a date text, as far as they exist.
 std::string period_key(std::string_view date, std::int32_t statement_period);
 
+// In the standard dialect, no line is longer, and a :86: field has at most info_lines lines.
+inline constexpr std::size_t longest_line = 65;
+inline constexpr std::size_t info_lines = 6;
+
 inline constexpr std::string_view first_line = ":940:";
 inline constexpr std::string_view last_line = "-XXX";
 
 std::string statement_reference_line(std::string_view date);
+// In the standard dialect, the account number is written in the SWIFT X character set.
 std::string account_line(const ConversionSettings& settings);
 inline constexpr std::string_view statement_number_line = ":28C:00000/00";
 std::string opening_balance_line(
@@ -34,18 +39,25 @@ std::string opening_balance_line(
 std::string closing_balance_line(
     Cents balance, std::string_view date, const ConversionSettings& settings);
 
-// The :61: line of a record; type_code receives the SEPA code it chose.
+// The :61: line of a record; type_code receives the SEPA code it chose. In the standard dialect,
+// the code is written in the SWIFT X character set and cut where the line would pass 65
+// characters.
 std::string record_line(
     const CsvRecord& record, const ConversionSettings& settings, std::string& type_code);
-// The :86: line of a record, structured for format 0 and unstructured for any other format.
+// The :86: field of a record, structured for format 0 and unstructured for any other format. In
+// the standard dialect, its texts are written in the SWIFT X character set, in lines of at most
+// 65 characters (CR LF between them), at most six, cut before a subfield or at a blank where
+// possible; the transaction reference comes first, so it is never left out.
 std::string info_line(const CsvRecord& record, const ConversionSettings& settings);
 
 std::string fee_record_line(std::string_view statement_date, Cents fee_total,
     std::string_view type_code, const ConversionSettings& settings);
+// In the standard dialect, the fee text is written in the SWIFT X character set, in one line.
 std::string fee_info_line(std::string_view statement_key, std::string_view statement_date,
     const ConversionSettings& settings, const MessageTexts& texts);
 
-// Text that reaches an MT940 line: a CR or LF becomes one blank, so no input starts a line.
+// Text that reaches an MT940 line: a control character (a CR or LF too, so no input starts a line)
+// becomes one blank, a brace a parenthesis, and "@@" "@ @", as readers refuse or split lines there.
 std::string mt940_text(std::string_view text);
 
 // The same pieces appended to a buffer, for the conversion's hot path.
@@ -54,6 +66,8 @@ void append_mt940_date(std::string& out, std::string_view date);
 // After the YYMMDD value date that ends out: its MMDD again as the entry date, in the standard
 // dialect only.
 void append_entry_date(std::string& out, const ConversionSettings& settings);
+// The SEPA code of a :61: line as record_line writes it.
+void append_type_code(std::string& out, std::string_view code, const ConversionSettings& settings);
 // type_code receives the SEPA code the line chose (a view of the settings' text).
 void append_record_line(std::string& out, const CsvRecord& record,
     const ConversionSettings& settings, std::string_view& type_code);
@@ -68,8 +82,7 @@ struct InfoTexts {
     std::string_view invoice;
 };
 void append_info_line(std::string& out, const InfoTexts& texts, const ConversionSettings& settings);
-// Ends the line that starts at line_start in out: line breaks inside it become blanks, CR LF
-// follows.
+// Ends the line that starts at line_start in out, mended as mt940_text does; CR LF follows.
 void finish_line(std::string& out, std::size_t line_start);
 
 } // namespace kavrel

@@ -28,8 +28,13 @@ aq() {
 
 # The transactions of a context file as AqBanking lists them: date|amount|purpose|key|reference.
 # AqBanking reads a SEPA code such as NDDT005 as the key DDT and the reference 005.
+# With mask_non_ascii set, each run of bytes outside printable ASCII in the list is shown as "?":
+# AqBanking reads UTF-8 letters outside Latin-1 as Latin-1 bytes, which only the standard dialect
+# avoids.
+mask_non_ascii=
 transactions() {
-    aq listtrans -c "$1" -T '$(dateAsString)|$(valueAsString)|$(purposeInOneLine)|$(transactionKey)|$(customerReference)'
+    aq listtrans -c "$1" -T '$(dateAsString)|$(valueAsString)|$(purposeInOneLine)|$(transactionKey)|$(customerReference)' |
+        if [ -n "$mask_non_ascii" ]; then LC_ALL=C sed 's/[^ -~]\{1,\}/?/g'; else cat; fi
 }
 
 # Every balance AqBanking keeps in a context file: date|amount|currency. It keeps the closing
@@ -224,6 +229,44 @@ worked_example_transactions='31.03.2023|-10.00|INVOICE 1001    Alice|DDT|005
 worked_example_balances='31.03.2023|90.00|EUR
 28.02.2023|2.50|EUR'
 
+# names.csv: what made AqBanking refuse the file (a brace), split a purpose ("@@") or garble it
+# (Polish, Russian and Chinese letters), and a type of 300 characters; EUR from 0.00, no fees.
+# The standard dialect writes the names in Latin letters and the type in six lines of at most 65
+# characters, shortened where the reference, name and invoice would not fit; AqBanking joins the
+# lines with a blank. The designed dialect keeps the letters and the long line as they are and
+# mends only the braces (as parentheses) and "@@" (as "@ @", of which AqBanking shows the blank).
+description='Handmade oak furniture, delivered and assembled on site'
+description="$description $description $description $description $description $description"
+names_standard_structured='18.03.2023|5.00|/EREF/6LD00000000000006/TRTP/'"${description:0:279}"' /NAME/Long Description Ltd/ADDR//REMI/INVOICE 5006|DDT|092
+17.03.2023|-50.00|/EREF/5WX00000000000005/TRTP/Website Payment /NAME/wang xiao ming/ADDR//REMI/INVOICE 5005|DDT|005
+16.03.2023|40.00|/EREF/4DM00000000000004/TRTP/Website Payment/NAME/Dmitrij /ADDR//REMI/INVOICE 5004|DDT|092
+15.03.2023|30.00|/EREF/3LZ00000000000003/TRTP/Website Payment/NAME/Lukasz Zolc /ADDR/ul. Dluga 1, Gdansk/REMI/INVOICE 5003|DDT|092
+14.03.2023|20.00|/EREF/2AB00000000000002/TRTP/Website Payment/NAME/a(at)(at)b /ADDR//REMI/INVOICE 5002|DDT|092
+13.03.2023|10.00|/EREF/1EV00000000000001/TRTP/Website Payment/NAME/(Evil) Corp /ADDR//REMI/INVOICE 5001|DDT|092
+18.03.2023|0.00|/NAME/Paypal/REMI/Paypal fee month 03|DDT|092'
+names_standard_unstructured='18.03.2023|5.00|INVOICE 5006    Long Description Ltd|DDT|092
+17.03.2023|-50.00|INVOICE 5005    wang xiao ming|DDT|005
+16.03.2023|40.00|INVOICE 5004    Dmitrij|DDT|092
+15.03.2023|30.00|INVOICE 5003    Lukasz Zolc|DDT|092
+14.03.2023|20.00|INVOICE 5002    a(at)(at)b|DDT|092
+13.03.2023|10.00|INVOICE 5001    (Evil) Corp|DDT|092
+18.03.2023|0.00|Paypal fee month 03 Paypal|DDT|092'
+names_designed_structured='18.03.2023|5.00|/EREF/6LD00000000000006/TRTP/'"${description:0:300}"'/NAME/Long Description Ltd/ADDR//REMI/INVOICE 5006|DDT|092
+17.03.2023|-50.00|/EREF/5WX00000000000005/TRTP/Website Payment/NAME/?/ADDR//REMI/INVOICE 5005|DDT|005
+16.03.2023|40.00|/EREF/4DM00000000000004/TRTP/Website Payment/NAME/?/ADDR//REMI/INVOICE 5004|DDT|092
+15.03.2023|30.00|/EREF/3LZ00000000000003/TRTP/Website Payment/NAME/?ukasz ?/ADDR/ul. D?uga 1, Gda?sk/REMI/INVOICE 5003|DDT|092
+14.03.2023|20.00|/EREF/2AB00000000000002/TRTP/Website Payment/NAME/a b/ADDR//REMI/INVOICE 5002|DDT|092
+13.03.2023|10.00|/EREF/1EV00000000000001/TRTP/Website Payment/NAME/(Evil) Corp/ADDR//REMI/INVOICE 5001|DDT|092
+18.03.2023|0.00|/NAME/Paypal/REMI/Paypal fee month 03|DDT|092'
+names_designed_unstructured='18.03.2023|5.00|INVOICE 5006    Long Description Ltd|DDT|092
+17.03.2023|-50.00|INVOICE 5005    ?|DDT|005
+16.03.2023|40.00|INVOICE 5004    ?|DDT|092
+15.03.2023|30.00|INVOICE 5003    ?ukasz ?|DDT|092
+14.03.2023|20.00|INVOICE 5002    a b|DDT|092
+13.03.2023|10.00|INVOICE 5001    (Evil) Corp|DDT|092
+18.03.2023|0.00|Paypal fee month 03 Paypal|DDT|092'
+names_balances='18.03.2023|55.00|EUR'
+
 # same_statements NAME TWIN ORDER -- OPTIONS: the export's rows in the other order must give the
 # very bytes that check NAME wrote.
 same_statements() {
@@ -263,6 +306,13 @@ for order in descending ascending; do
     same_statements "activity-usd-$order" activity_newest_first.csv $order \
         -- --period monthly --currency USD "${unstructured[@]}"
     for dialect in designed standard; do
+        [ $dialect = designed ] && mask_non_ascii=yes
+        names_structured=names_${dialect}_structured names_unstructured=names_${dialect}_unstructured
+        check "names-$dialect-structured-$order" names.csv $order "${!names_structured}" "$names_balances" \
+            $structured_account -- --period monthly --currency EUR --dialect $dialect "${structured[@]}"
+        check "names-$dialect-unstructured-$order" names.csv $order "${!names_unstructured}" "$names_balances" \
+            $unstructured_account -- --period monthly --currency EUR --dialect $dialect "${unstructured[@]}"
+        mask_non_ascii=
         check "worked-example-$dialect-$order" "$worked_example" $order "$worked_example_transactions" \
             "$worked_example_balances" 0123456789 -- --invoice-prefix INVOICE --dialect $dialect
     done

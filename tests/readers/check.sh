@@ -201,10 +201,31 @@ entry C 7525 2024-05-06
 entry D 279 2024-05-20
 entry D 30000 2024-05-20'
 
+# ../aqbanking/data/names.csv: names with braces, "@@", Polish, Russian and Chinese letters and a
+# description of 300 characters, EUR from 0.00: five credits and a payment of 50.00 from 13 to 18
+# March, no fees.
+names_entries='statement 0 5500
+entry C 500 2023-03-18
+entry D 5000 2023-03-17
+entry C 4000 2023-03-16
+entry C 3000 2023-03-15
+entry C 2000 2023-03-14
+entry C 1000 2023-03-13
+entry C 0 2023-03-18'
+names_skrooge='balance 0
+entry C 1000 2023-03-13
+entry C 2000 2023-03-14
+entry C 3000 2023-03-15
+entry C 4000 2023-03-16
+entry D 5000 2023-03-17
+entry C 500 2023-03-18'
+
 check worked-example ascending "$worked_example_entries" "$worked_example_skrooge" 9000 \
     -- --invoice-prefix INVOICE "$worked_example"
 check two-months descending "$two_months_entries" "$two_months_skrooge" 7344 \
     -- --currency USD --format structured --invoice-prefix INVOICE "$here/data/two_months.csv"
+check names descending "$names_entries" "$names_skrooge" 5500 \
+    -- --currency EUR --format structured --invoice-prefix INVOICE "$here/../aqbanking/data/names.csv"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; the readers' messages:" >&2
