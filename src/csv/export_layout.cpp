@@ -32,6 +32,7 @@ namespace {
         other, // known, so it counts as evidence of a PayPal export, but read for nothing
         date,
         time,
+        time_zone,
         name,
         type,
         description,
@@ -82,6 +83,16 @@ namespace {
         { "Hora", Role::time, es },
         { "Godzina", Role::time, pl },
         { "時間", Role::time, ja },
+
+        { "TimeZone", Role::time_zone, en },
+        { "Time Zone", Role::time_zone, en },
+        { "Tijdzone", Role::time_zone, nl },
+        { "Zeitzone", Role::time_zone, de },
+        { "Fuseau horaire", Role::time_zone, fr },
+        { "Fuso orario", Role::time_zone, it },
+        { "Zona horaria", Role::time_zone, es },
+        { "Strefa czasowa", Role::time_zone, pl },
+        { "タイムゾーン", Role::time_zone, ja },
 
         { "Name", Role::name, en | de },
         { "Naam", Role::name, nl },
@@ -326,9 +337,6 @@ namespace {
     // Titles outside the default activity selection that read as nothing but still show that a
     // header is PayPal's and in which language: statement, history and customised fields.
     constexpr OtherTitle other_titles[] = {
-        { "Time Zone", en },
-        { "Zona horaria", es },
-        { "Strefa czasowa", pl },
         { "Payment Type", en },
         { "Zahlungsart", de },
         { "Bank Account", en },
@@ -682,6 +690,7 @@ ExportLayout recognise_export(const std::vector<std::string>& header_fields)
     };
     assign(ExportValue::date, column_of(Role::date));
     assign(ExportValue::time, column_of(Role::time));
+    assign(ExportValue::time_zone, column_of(Role::time_zone));
     assign(ExportValue::name, column_of(Role::name));
     assign(ExportValue::currency, column_of(Role::currency));
     assign(ExportValue::gross,
@@ -824,6 +833,8 @@ std::string_view value_name(ExportValue value)
         return "balance impact";
     case ExportValue::time:
         return "time";
+    case ExportValue::time_zone:
+        return "time zone";
     }
     return "unknown value";
 }

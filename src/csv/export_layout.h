@@ -25,9 +25,10 @@ enum class ExportValue {
     status,
     transaction_id,
     balance_impact,
-    time
+    time,
+    time_zone
 };
-inline constexpr std::size_t export_value_count = 15;
+inline constexpr std::size_t export_value_count = 16;
 
 enum class ExportFamily {
     unknown,
