@@ -67,8 +67,9 @@ exists, else the default settings; the options below override them.
   --version                 show the version
 
 Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened, its
-columns do not fit or a value does not read, 3 output cannot be written, 4 converted but some
-rows do not follow from the balance before them, 64 usage error.
+columns do not fit, a value does not read or the order of its dates cannot be told, 3 output
+cannot be written, 4 converted but some rows do not follow from the balance before them, 64
+usage error.
 )";
 
     struct UsageError {
