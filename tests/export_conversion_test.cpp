@@ -628,6 +628,10 @@ std::string report_of(const ConversionOutcome& outcome)
         + std::to_string(outcome.balance.count);
     for (const std::uint64_t line : outcome.balance.first_lines)
         text += " " + std::to_string(line);
+    text += " unchecked " + std::to_string(outcome.unchecked.no_balance_column) + " "
+        + std::to_string(outcome.unchecked.empty);
+    for (const std::uint64_t line : outcome.unchecked.first_empty_lines)
+        text += " " + std::to_string(line);
     for (const CurrencyCount& currency : reading.currencies)
         text += " " + currency.code + "=" + std::to_string(currency.rows);
     return text;
@@ -681,6 +685,12 @@ TEST(export_conversion, rows_prepared_in_parts_of_any_size_convert_as_rows_read_
             with_line_ends(oldest_first, "\r\n\r\n").substr(0, oldest_first.size() * 2 / 3) },
         { "line breaks in quotes", broken_names },
         { "a late amount that does not read", late_problem },
+        { "empty balances",
+            export_of(activity_titles,
+                { payment("3/1/2024", "A", "EUR", "1.00", "1.00", "Credit"),
+                    payment("3/2/2024", "B", "EUR", "2.00", "", "Credit"),
+                    payment("3/3/2024", "C", "EUR", "3.00", "", "Credit"),
+                    payment("3/4/2024", "D", "EUR", "4.00", "10.00", "Credit") }) },
     };
     for (const auto& c : cases)
         for (const std::int32_t order : { 0, 1 }) {
