@@ -142,7 +142,11 @@ bool same_report(const ConversionOutcome& a, const ConversionOutcome& b)
         && a.misfits == b.misfits && a.pre_test_passed == b.pre_test_passed
         && problem(a) == problem(b) && a.result.records_taken == b.result.records_taken
         && a.result.statements == b.result.statements && a.balance.count == b.balance.count
-        && a.balance.first_lines == b.balance.first_lines && same_counts(a.reading, b.reading);
+        && a.balance.first_lines == b.balance.first_lines
+        && a.unchecked.no_balance_column == b.unchecked.no_balance_column
+        && a.unchecked.empty == b.unchecked.empty
+        && a.unchecked.first_empty_lines == b.unchecked.first_empty_lines
+        && same_counts(a.reading, b.reading);
 }
 
 // Under libFuzzer, the checks that cost a conversion or a rewrite each (they allocate the

@@ -464,8 +464,9 @@ TEST_F(cli, describe_says_what_was_recognised_without_converting)
               "  transaction ID  8  \"Transaction ID\"\n"
               "  balance impact  9  \"Balance Impact\"\n"
               "  time            2  \"Time\"\n"
-              "  time zone       none: times are compared as written\n"
-              "Date format: M/D/YYYY\n"
+              "  time zone       none: times are compared as written, no time zone tells the date "
+              "order\n"
+              "Date format: M/D/YYYY (decided by: the dates themselves)\n"
               "Decimal mark: point\n"
               "Row order: oldest first\n"
               "Currencies: EUR 3, USD 1\n"
@@ -541,4 +542,90 @@ TEST_F(cli, an_unreadable_configuration_is_said_and_the_defaults_convert)
     EXPECT_EQ(read_file(folder_.file("export.txt")), data_file("worked_example_descending.txt"));
     // Named with --config, it is a usage error.
     EXPECT_EQ(run({ "--config", "Kavrel.cfg", input_ }).status, exit_usage);
+}
+
+namespace {
+
+// An English export of two days whose dates read both ways, in the zone given.
+std::string two_march_days(const std::string& zone)
+{
+    return "\"Date\",\"Time\",\"TimeZone\",\"Name\",\"Type\",\"Currency\",\"Gross\",\"Balance\","
+           "\"Transaction ID\",\"Balance Impact\"\r\n"
+           "\"01/03/2026\",\"10:00:00\",\""
+        + zone
+        + "\",\"Ann\",\"Payment\",\"EUR\",\"5.00\",\"5.00\",\"T1\",\"Credit\"\r\n"
+          "\"02/03/2026\",\"10:00:00\",\""
+        + zone + "\",\"Bob\",\"Payment\",\"EUR\",\"2.00\",\"7.00\",\"T2\",\"Credit\"\r\n";
+}
+
+} // namespace
+
+TEST_F(cli, dates_the_file_does_not_order_are_refused_until_an_order_is_chosen)
+{
+    const std::string csv = folder_.write("march.csv", two_march_days("CET"));
+    const CliRun refused = run({ "--currency", "EUR", csv });
+    EXPECT_EQ(refused.status, exit_bad_input);
+    EXPECT_EQ(refused.err,
+        "The order of day and month cannot be told from the file: the date \"01/03/2026\" in "
+        "column \"Date\" on line 2 reads as DD/MM/YYYY or MM/DD/YYYY. Choose how the file writes "
+        "its dates.\n"
+        "Run again with --date-order dmy (day first), mdy (month first) or ymd (year first).\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("march.txt")));
+    EXPECT_NE(run({ "--describe", csv })
+                  .out.find("Date format: DD/MM/YYYY or MM/DD/YYYY (the "
+                            "file does not tell; choose with --date-order "
+                            "dmy|mdy|ymd)\n"),
+        std::string::npos);
+
+    const CliRun chosen = run({ "--currency", "EUR", "--date-order", "dmy", csv });
+    EXPECT_EQ(chosen.status, exit_converted) << chosen.err;
+    EXPECT_EQ(chosen.err, "");
+    EXPECT_NE(read_file(folder_.file("march.txt")).find(":62F:C260302EUR000000000007,00\r\n"),
+        std::string::npos);
+    EXPECT_NE(run({ "--describe", "--date-order", "mdy", csv })
+                  .out.find("Date format: MM/DD/YYYY (chosen with --date-order)\n"),
+        std::string::npos);
+
+    const std::string british = folder_.write("british.csv", two_march_days("GMT"));
+    EXPECT_NE(run({ "--describe", british })
+                  .out.find("Date format: DD/MM/YYYY (decided by: time zone GMT)\n"),
+        std::string::npos);
+    EXPECT_EQ(run({ "--currency", "EUR", british }).status, exit_converted);
+    EXPECT_NE(read_file(folder_.file("british.txt")).find(":62F:C260302EUR000000000007,00\r\n"),
+        std::string::npos);
+
+    const CliRun wrong = run({ "--date-order", "dym", csv });
+    EXPECT_EQ(wrong.status, exit_usage);
+    EXPECT_EQ(
+        wrong.err.rfind("kavrel-convert: --date-order takes dmy, mdy or ymd, not \"dym\"", 0), 0u)
+        << wrong.err;
+}
+
+TEST_F(cli, balances_that_cannot_be_checked_are_said_on_stderr)
+{
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::string err;
+    };
+    const std::string header = "\"Date\",\"Time\",\"TimeZone\",\"Name\",\"Currency\",\"Gross\"";
+    const Case cases[] = {
+        { "no Balance column",
+            header + "\r\n\"1/14/2024\",\"10:00:00\",\"PST\",\"Ann\",\"USD\",\"5.00\"\r\n",
+            "No Balance column: opening balances start at 0.00 and are not checked.\n" },
+        { "an empty Balance",
+            header
+                + ",\"Balance\"\r\n"
+                  "\"1/14/2024\",\"10:00:00\",\"PST\",\"Ann\",\"USD\",\"5.00\",\"5.00\"\r\n"
+                  "\"1/15/2024\",\"10:00:00\",\"PST\",\"Bob\",\"USD\",\"1.00\",\"\"\r\n"
+                  "\"1/16/2024\",\"10:00:00\",\"PST\",\"Cid\",\"USD\",\"1.00\",\"7.00\"\r\n",
+            "1 booked row has an empty Balance (CSV line 3): its balance follows from the rows "
+            "before it, unchecked.\n" },
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run({ "--currency", "USD", folder_.write("unchecked.csv", c.csv) });
+        EXPECT_EQ(result.status, exit_converted) << c.what;
+        EXPECT_EQ(result.err, c.err) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(folder_.file("unchecked.txt"))) << c.what;
+    }
 }

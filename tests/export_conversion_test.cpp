@@ -240,7 +240,7 @@ TEST(export_conversion, the_other_currency_has_its_own_balance_chain)
 TEST(export_conversion, statements_are_keyed_by_the_calendar_month_or_day)
 {
     // 5 March and 5 April are two days; January of two years two months.
-    const std::vector<Row> rows {
+    std::vector<Row> rows {
         activity("1/5/2023", "10:00:00", "A", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
             "1.00", "Credit", "1"),
         activity("1/5/2024", "10:00:00", "B", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
@@ -250,6 +250,9 @@ TEST(export_conversion, statements_are_keyed_by_the_calendar_month_or_day)
         activity("4/5/2024", "10:00:00", "D", "Payment", "Completed", "EUR", "1.00", "0.00", "1.00",
             "4.00", "Credit", "4"),
     };
+    // Every day is 12 or less: the US zone tells the month first.
+    for (Row& row : rows)
+        row["TimeZone"] = "PST";
     const std::string csv = export_of(activity_titles, rows);
     ConversionSettings settings = settings_for("EUR", 0);
     std::string mt940;
@@ -625,6 +628,10 @@ std::string report_of(const ConversionOutcome& outcome)
         + std::to_string(outcome.balance.count);
     for (const std::uint64_t line : outcome.balance.first_lines)
         text += " " + std::to_string(line);
+    text += " unchecked " + std::to_string(outcome.unchecked.no_balance_column) + " "
+        + std::to_string(outcome.unchecked.empty);
+    for (const std::uint64_t line : outcome.unchecked.first_empty_lines)
+        text += " " + std::to_string(line);
     for (const CurrencyCount& currency : reading.currencies)
         text += " " + currency.code + "=" + std::to_string(currency.rows);
     return text;
@@ -636,8 +643,11 @@ TEST(export_conversion, rows_prepared_in_parts_of_any_size_convert_as_rows_read_
 {
     const auto payment = [](std::string date, std::string name, std::string currency,
                              std::string gross, std::string balance, std::string impact) {
-        return activity(date, "10:00:00", name, "Website Payment", "Completed", currency, gross,
+        Row row = activity(date, "10:00:00", name, "Website Payment", "Completed", currency, gross,
             "0.00", gross, balance, impact, "T" + date);
+        // The dates read both ways: the zone tells the month first.
+        row["TimeZone"] = "EST";
+        return row;
     };
     const auto with_line_ends = [](std::string csv, std::string_view line_end) {
         std::string text;
@@ -675,6 +685,12 @@ TEST(export_conversion, rows_prepared_in_parts_of_any_size_convert_as_rows_read_
             with_line_ends(oldest_first, "\r\n\r\n").substr(0, oldest_first.size() * 2 / 3) },
         { "line breaks in quotes", broken_names },
         { "a late amount that does not read", late_problem },
+        { "empty balances",
+            export_of(activity_titles,
+                { payment("3/1/2024", "A", "EUR", "1.00", "1.00", "Credit"),
+                    payment("3/2/2024", "B", "EUR", "2.00", "", "Credit"),
+                    payment("3/3/2024", "C", "EUR", "3.00", "", "Credit"),
+                    payment("3/4/2024", "D", "EUR", "4.00", "10.00", "Credit") }) },
     };
     for (const auto& c : cases)
         for (const std::int32_t order : { 0, 1 }) {
@@ -735,6 +751,29 @@ std::vector<std::string> entry_ids(const std::string& mt940)
     for (const std::string& line : lines_starting(mt940, ":86:INVOICE INV-"))
         ids.push_back(line.substr(line.rfind(' ') + 1));
     return ids;
+}
+
+// One booked row a day, oldest first, in one zone and currency; each adds 1.00 to the balance.
+std::vector<Row> dated_rows(
+    const std::vector<std::string>& dates, const std::string& zone, const std::string& currency)
+{
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const std::string count = std::to_string(i + 1);
+        Row row = activity(dates[i], "10:00:00", "A", "Payment", "Completed", currency, "1.00",
+            "0.00", "1.00", count + ".00", "Credit", count);
+        row["TimeZone"] = zone;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<std::string> first_of_march()
+{
+    std::vector<std::string> dates;
+    for (int day = 1; day <= 12; ++day)
+        dates.push_back((day < 10 ? "0" : "") + std::to_string(day) + "/03/2026");
+    return dates;
 }
 
 } // namespace
@@ -819,5 +858,101 @@ TEST(export_conversion,
             EXPECT_TRUE(entry_ids(from_oldest) == c.ids) << c.what;
             EXPECT_EQ(lines_starting(from_oldest, ":62F:").back(), c.closing) << c.what;
         }
+    }
+}
+
+TEST(export_conversion, dates_that_read_both_ways_follow_the_file_or_are_refused)
+{
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        std::string currency;
+        DateOrder chosen;
+        std::uint64_t statements; // 0: refused
+        std::string last_closing;
+    };
+    const Case cases[] = {
+        { "a British export of 1-12 March is one March statement",
+            dated_rows(first_of_march(), "GMT", "GBP"), "GBP", DateOrder::unknown, 1,
+            ":62F:C260312GBP000000000012,00" },
+        { "the same dates in a US zone are the 3rd of twelve months",
+            dated_rows(first_of_march(), "PDT", "USD"), "USD", DateOrder::unknown, 12,
+            ":62F:C261203USD000000000012,00" },
+        { "an English export with CET and euros proves nothing",
+            dated_rows(first_of_march(), "CET", "EUR"), "EUR", DateOrder::unknown, 0, "" },
+        { "the order chosen converts it", dated_rows(first_of_march(), "CET", "EUR"), "EUR",
+            DateOrder::day_month_year, 1, ":62F:C260312EUR000000000012,00" },
+        { "a day above 12 decides as before, whatever the zone",
+            dated_rows({ "1/12/2026", "1/13/2026" }, "GMT", "EUR"), "EUR", DateOrder::unknown, 1,
+            ":62F:C260113EUR000000000002,00" },
+    };
+    for (const Case& c : cases) {
+        ColumnChoice choice;
+        choice.date_order = c.chosen;
+        std::string mt940;
+        const ConversionOutcome outcome = convert(
+            export_of(activity_titles, c.rows), settings_for(c.currency, 0), mt940, choice);
+        if (c.statements == 0) {
+            EXPECT_FALSE(outcome.written) << c.what;
+            ASSERT_TRUE(outcome.problem) << c.what;
+            EXPECT_EQ(outcome.problem->kind, InputProblem::Kind::date_order) << c.what;
+            EXPECT_EQ(outcome.problem->line, 2u) << c.what;
+            EXPECT_EQ(outcome.problem->title, "Date") << c.what;
+            EXPECT_EQ(outcome.problem->text, "01/03/2026") << c.what;
+            continue;
+        }
+        EXPECT_TRUE(outcome.written) << c.what;
+        EXPECT_EQ(outcome.result.statements, c.statements) << c.what;
+        EXPECT_EQ(lines_starting(mt940, ":62F:").back(), c.last_closing) << c.what;
+    }
+}
+
+TEST(export_conversion, balances_that_cannot_be_checked_are_named)
+{
+    std::vector<std::string> without_balance = activity_titles;
+    without_balance.erase(std::find(without_balance.begin(), without_balance.end(), "Balance"));
+    std::string mt940;
+    const ConversionOutcome no_column
+        = convert(export_of(without_balance, two_currencies), settings_for("EUR", 0), mt940);
+    EXPECT_TRUE(no_column.written);
+    EXPECT_TRUE(no_column.unchecked.no_balance_column);
+    EXPECT_EQ(no_column.unchecked.empty, 0u);
+
+    // The withdrawal: CSV line 5 oldest first, 7 newest first.
+    std::vector<Row> rows = two_currencies;
+    rows[3]["Balance"] = "";
+    for (const bool newest_first : { false, true }) {
+        const ConversionOutcome outcome
+            = convert(export_of(activity_titles, newest_first ? reversed(rows) : rows),
+                settings_for("EUR", 0), mt940);
+        EXPECT_TRUE(outcome.written);
+        EXPECT_FALSE(outcome.unchecked.no_balance_column);
+        EXPECT_EQ(outcome.unchecked.empty, 1u);
+        EXPECT_EQ(outcome.unchecked.first_empty_lines,
+            std::vector<std::uint64_t> { newest_first ? 7u : 5u });
+        EXPECT_EQ(outcome.balance.count, 0u);
+        EXPECT_EQ(lines_starting(mt940, ":62F:").back(), ":62F:C240413EUR000000000037,10");
+    }
+}
+
+TEST(export_conversion, an_opening_date_that_does_not_read_is_refused)
+{
+    // Newest first, the oldest opening is dated by the last row: here one in another currency
+    // that is never booked, so nothing else reads its date.
+    std::vector<Row> rows = two_currencies;
+    rows.insert(rows.begin(),
+        activity("2/30/2024", "08:00:00", "Zed", "Website Payment", "Completed", "USD", "1.00",
+            "0.00", "1.00", "1.00", "Credit", "Z1"));
+    const std::string csv = export_of(activity_titles, reversed(rows));
+    for (const std::size_t part_bytes : { std::size_t(0), std::size_t(64), default_part_bytes }) {
+        StringSink output;
+        const ConversionOutcome outcome = convert_export(text_opener(csv), output,
+            settings_for("EUR", 0), kavrel::testing::english(), {}, part_bytes);
+        EXPECT_FALSE(outcome.written) << part_bytes;
+        ASSERT_TRUE(outcome.problem) << part_bytes;
+        EXPECT_EQ(outcome.problem->kind, InputProblem::Kind::date) << part_bytes;
+        EXPECT_EQ(outcome.problem->line, 11u) << part_bytes;
+        EXPECT_EQ(outcome.problem->title, "Date") << part_bytes;
+        EXPECT_EQ(outcome.problem->text, "2/30/2024") << part_bytes;
     }
 }

@@ -88,6 +88,22 @@ TEST(outcome_messages, recognition_line_in_english)
     for (const auto& [reading, line] : cases)
         EXPECT_EQ(recognition_line(reading, 1), line);
 
+    // Dates that read both ways show both forms; a chosen order says so.
+    ExportReading both_ways = dutch_activity;
+    both_ways.date_form = form(DateOrder::unknown, '/', false);
+    both_ways.date_evidence = DateEvidence::undecided;
+    EXPECT_EQ(recognition_line(both_ways, 1),
+        "PayPal activity export, 41 columns, Dutch, dates D/M/YYYY or M/D/YYYY, oldest first");
+    ExportReading chosen = dutch_activity;
+    chosen.date_evidence = DateEvidence::chosen;
+    EXPECT_EQ(recognition_line(chosen, 1),
+        "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY (chosen), oldest first");
+    EXPECT_EQ(
+        problem_message({ InputProblem::Kind::date_order, 2, "Date", "01/03/2026" }, both_ways, 1),
+        "The order of day and month cannot be told from the file: the date \"01/03/2026\" in "
+        "column \"Date\" on line 2 reads as D/M/YYYY or M/D/YYYY. Choose how the file writes its "
+        "dates.");
+
     // Rows all of one date show no order of their own.
     ExportReading one_date = dutch_activity;
     one_date.row_order_assumed = true;
@@ -184,6 +200,20 @@ TEST(outcome_messages, result_line_in_english)
     EXPECT_EQ(conversion_summary({ true, 12, 2 }, { 5, { 2, 3 } }, path, 1),
         "Converted: 12 records taken, 2 statements written to /data/2023/export.txt. 5 rows do "
         "not follow from the balance before them.");
+    // What the check could not see is said instead of, or after, its verdict.
+    UncheckedBalances unchecked;
+    unchecked.no_balance_column = true;
+    EXPECT_EQ(conversion_summary({ true, 2, 1 }, { 0, {} }, path, 1, unchecked),
+        "Converted: 2 records taken, 1 statement written to /data/2023/export.txt. No Balance "
+        "column: opening balances start at 0.00 and are not checked.");
+    UncheckedBalances empty;
+    empty.empty = 7;
+    empty.first_empty_lines = { 2, 3, 5, 6, 8 };
+    EXPECT_EQ(conversion_summary({ true, 9, 1 }, { 1, { 4 } }, path, 1, empty),
+        "Converted: 9 records taken, 1 statement written to /data/2023/export.txt. 1 row does not "
+        "follow from the balance before it. 7 booked rows have an empty Balance (CSV lines 2, 3, "
+        "5, 6, 8, …): their balances follow from the rows before them, unchecked.");
+    EXPECT_EQ(unchecked_balances_message({}, 1), "");
     // A path that holds a placeholder's name is shown as it is.
     EXPECT_EQ(conversion_summary({ true, 2, 1 }, { 0, {} }, "/tmp/{records}/{n}.txt", 1),
         "Converted: 2 records taken, 1 statement written to /tmp/{records}/{n}.txt. The balances "
@@ -238,7 +268,38 @@ std::vector<LanguageCase> language_cases()
     const InputProblem mixed { InputProblem::Kind::mixed_decimal_marks, 419, "Saldo", "1.50" };
     ExportReading undecided = dutch_activity;
     undecided.date_form = DateForm {};
+    const InputProblem date_order { InputProblem::Kind::date_order, 2, "Datum", "01/03/2026" };
+    ExportReading both_ways = dutch_activity;
+    both_ways.date_form = form(DateOrder::unknown, '/', true);
+    both_ways.date_evidence = DateEvidence::undecided;
+    UncheckedBalances empty_balances;
+    empty_balances.empty = 3;
+    empty_balances.first_empty_lines = { 4, 9 };
     return {
+        { "recognised, dates both ways",
+            [=](std::int32_t l) { return recognition_line(both_ways, l); },
+            { "DD/MM/YYYY", "MM/DD/YYYY" } },
+        { "recognised, dates chosen",
+            [](std::int32_t l) {
+                ExportReading chosen = dutch_activity;
+                chosen.date_evidence = DateEvidence::chosen;
+                return recognition_line(chosen, l);
+            },
+            { "D-M-YYYY" } },
+        { "date order", [=](std::int32_t l) { return problem_message(date_order, both_ways, l); },
+            { "2", "Datum", "01/03/2026", "DD/MM/YYYY", "MM/DD/YYYY" } },
+        { "date order option", [](std::int32_t l) { return date_order_option_line(l); },
+            { "--date-order dmy", "mdy", "ymd" } },
+        { "no balance column",
+            [](std::int32_t l) {
+                UncheckedBalances none;
+                none.no_balance_column = true;
+                return unchecked_balances_message(none, l);
+            },
+            {} },
+        { "empty balances",
+            [=](std::int32_t l) { return unchecked_balances_message(empty_balances, l); },
+            { "3", "4, 9" } },
         { "recognised", [](std::int32_t l) { return recognition_line(dutch_activity, l); },
             { "41", "D-M-YYYY" } },
         { "recognised, newest first",

@@ -258,6 +258,11 @@ void TForm1::create_controls()
     // Two fixed choices: nothing to type.
     ComboBoxDialect->setEditable(false);
     ComboBoxDialect->addItems({ QString(), QString() });
+    // Beside the commands: it is about the file chosen, not a setting, and is never saved.
+    ComboBoxDateForm = make<DropDownBox>(client_, "ComboBoxDateForm");
+    ComboBoxDateForm->setEditable(false);
+    ComboBoxDateForm->addItems({ QString(), QString(), QString(), QString() });
+    ComboBoxDateForm->choose(0);
 
     column_boxes_ = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
         ComboBox14, ComboBox12, ComboBox16 };
@@ -276,6 +281,7 @@ void TForm1::create_controls()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ComboBox9, &DropDownBox::changed, this, &TForm1::ComboBox9Change);
     connect(ComboBox10, &DropDownBox::changed, this, &TForm1::ComboBox10Change);
+    connect(ComboBoxDateForm, &DropDownBox::changed, this, &TForm1::ComboBoxDateFormChange);
     connect(Edit2, &QLineEdit::editingFinished, this, &TForm1::Edit2EditingDone);
     for (DropDownBox* column_box : column_boxes_)
         connect(column_box, &DropDownBox::changed, this, [this, column_box] {
@@ -338,8 +344,23 @@ void TForm1::place_controls()
         { Button4, Caption::Button4 }, { Button2, Caption::Button2 } } };
     for (const auto& [button, destination] : buttons)
         button_width = std::max(button_width, widest_line(button, all_languages(destination)) + 24);
+    // The date order's entries in any language, and the arrow.
+    QStringList date_forms;
+    for (const Caption item : { Caption::date_form_item_file, Caption::date_form_item_day_first,
+             Caption::date_form_item_month_first, Caption::date_form_item_year_first })
+        date_forms << all_languages(item);
+    QStyleOptionComboBox date_form_option;
+    date_form_option.initFrom(ComboBoxDateForm);
+    date_form_option.rect = QRect(0, 0, 200, row_height);
+    button_width = std::max(button_width,
+        widest_line(ComboBoxDateForm, date_forms) + date_form_option.rect.width()
+            - ComboBoxDateForm->style()
+                  ->subControlRect(QStyle::CC_ComboBox, &date_form_option,
+                      QStyle::SC_ComboBoxEditField, ComboBoxDateForm)
+                  .width());
     Button1->setGeometry(margin, 8, button_width, 25);
     Button4->setGeometry(margin, 40, button_width, 25);
+    ComboBoxDateForm->setGeometry(margin, 72, button_width, row_height);
     Button2->setGeometry(margin, 104, button_width, 25);
     const int command_left = margin + button_width + 8;
     const int command_width = client_width - 3 - command_left;
@@ -504,10 +525,10 @@ void TForm1::place_result_lines()
 
 void TForm1::set_tab_order()
 {
-    const std::array<QWidget*, 24> order { Edit1, Button1, Button2, StringGrid1, Button4, ComboBox1,
-        Edit2, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
-        ComboBox9, ComboBox10, ComboBox12, ComboBox14, ComboBox16, Edit3, Edit4, ComboBoxDialect,
-        Edit5, ComboBox11 };
+    const std::array<QWidget*, 25> order { Edit1, Button1, Button2, StringGrid1, Button4,
+        ComboBoxDateForm, ComboBox1, Edit2, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6,
+        ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox12, ComboBox14, ComboBox16, Edit3,
+        Edit4, ComboBoxDialect, Edit5, ComboBox11 };
     for (std::size_t index = 1; index < order.size(); ++index)
         setTabOrder(order[index - 1], order[index]);
 }
@@ -725,6 +746,11 @@ void TForm1::show_texts(std::int32_t language_index)
         text_of(Caption::grid_header_row, language_index),
         text_of(Caption::grid_data_row, language_index));
     Button1->setToolTip(text_of(Caption::Button1_hint, language_index));
+    ComboBoxDateForm->set_item_texts({ text_of(Caption::date_form_item_file, language_index),
+        text_of(Caption::date_form_item_day_first, language_index),
+        text_of(Caption::date_form_item_month_first, language_index),
+        text_of(Caption::date_form_item_year_first, language_index) });
+    ComboBoxDateForm->setToolTip(text_of(Caption::ComboBoxDateForm_hint, language_index));
     LabelDialect->setText(text_of(Caption::LabelDialect, language_index));
     ComboBoxDialect->set_item_texts({ text_of(Caption::dialect_item_designed, language_index),
         text_of(Caption::dialect_item_standard, language_index) });
@@ -794,9 +820,10 @@ void TForm1::show_result(std::int32_t language_index)
     QString line;
     if (last_conversion_) {
         const std::string reason = stop_reason(*last_conversion_, language_index);
-        line = to_qt(reason.empty() ? conversion_summary(last_conversion_->result,
-                         last_conversion_->balance, last_output_, language_index)
-                                    : not_converted_line(reason, language_index));
+        line = to_qt(reason.empty()
+                ? conversion_summary(last_conversion_->result, last_conversion_->balance,
+                    last_output_, language_index, last_conversion_->unchecked)
+                : not_converted_line(reason, language_index));
     }
     LabelResult->setText(line);
     place_result_lines();
@@ -873,8 +900,8 @@ void TForm1::take_csv_file(const QString& path)
     show_result(language_index_);
 
     // The whole file is read for the rows per currency that the currency box offers.
-    Expected<ExportReading> reading = read_export(
-        file_opener(input_file_name), settings_from_controls(), ColumnChoice {}, true);
+    Expected<ExportReading> reading = read_export(file_opener(input_file_name),
+        settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, true);
     if (!reading) {
         recognition_.reset();
         column_titles_.clear();
@@ -934,7 +961,7 @@ void TForm1::Button2Click()
     const ConversionOutcome outcome = [&] {
         const BusyCursor busy(services_);
         return convert_export_file(input_file_name, output_file_name, in_effect, texts,
-            ColumnChoice { .recognise = false, .given = {} });
+            ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() });
     }();
     const std::int32_t language = language_index_;
     // The result line stays after the message boxes are gone, with the same reason.
@@ -970,6 +997,32 @@ void TForm1::ComboBox10Change()
             control->setEnabled(format == format_structured);
     apply_language(language_index_);
     Edit2EditingDone();
+}
+
+DateOrder TForm1::chosen_date_order() const
+{
+    switch (ComboBoxDateForm->chosen()) {
+    case 1:
+        return DateOrder::day_month_year;
+    case 2:
+        return DateOrder::month_day_year;
+    case 3:
+        return DateOrder::year_month_day;
+    default:
+        return DateOrder::unknown;
+    }
+}
+
+void TForm1::ComboBoxDateFormChange()
+{
+    if (!recognition_)
+        return;
+    // Only the date form changes: the columns stay as the boxes hold them.
+    Expected<ExportReading> reading = read_export(file_opener(input_file_name),
+        settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, false);
+    if (reading)
+        recognition_ = std::move(reading.value());
+    show_recognition(language_index_);
 }
 
 void TForm1::Edit2EditingDone()

@@ -63,6 +63,8 @@ public:
     void ComboBox9Change();
     void ComboBox10Change();
     void Edit2EditingDone();
+    // The chosen order of the file's dates: the recognition line shows it.
+    void ComboBoxDateFormChange();
 
     // Menu commands.
     void MenuItem8Click();
@@ -122,6 +124,8 @@ private:
     void place_result_lines();
     // Scrolls the grid to the first column in use.
     void scroll_to_first_column_in_use();
+    // The order of the dates as chosen, unknown for the file's own; not a setting, never saved.
+    DateOrder chosen_date_order() const;
 
     PlatformServices& services_;
     const std::string site_url_;
@@ -221,6 +225,8 @@ private:
     QLineEdit* Edit4 = nullptr;
     QLabel* LabelDialect = nullptr;
     DropDownBox* ComboBoxDialect = nullptr;
+    // The order of the file's dates, beside the commands.
+    DropDownBox* ComboBoxDateForm = nullptr;
 
     // Menu.
     QMenuBar* MainMenu1 = nullptr;

@@ -57,18 +57,22 @@ exists, else the default settings; the options below override them.
                             a header that is not recognised falls back to the configured
                             columns) or from the settings; a --col-* option always overrides
                             its own column
-  --describe                show what the export was recognised as (columns, date format,
-                            decimal mark, row order, currencies, rows skipped) instead of
-                            converting
+  --date-order dmy|mdy|ymd  the order of day, month and year in the export's dates; without
+                            it the export's dates, their sequence, separators, time zones and
+                            currencies decide, and an export they do not decide is refused
+  --describe                show what the export was recognised as (columns, date format and
+                            what decided it, decimal mark, row order, currencies, rows
+                            skipped) instead of converting
   --layout                  show each column's number, header title and first data value
                             instead of converting
   --help                    show this text
   --version                 show the version
 
 Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened, its
-columns do not fit or a value does not read, 3 output cannot be written, 4 converted but some
-rows do not follow from the balance before them, 64 usage error or an account number the
-format cannot hold. With status 1 nothing is written: an earlier output file stays as it was.
+columns do not fit, a value does not read or the order of its dates cannot be told, 3 output
+cannot be written, 4 converted but some rows do not follow from the balance before them, 64
+usage error or an account number the format cannot hold. With status 1 nothing is written: an
+earlier output file stays as it was.
 )";
 
     struct UsageError {
@@ -98,6 +102,17 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
             return 1;
         throw UsageError { option + " takes " + std::string(first) + " or " + std::string(second)
             + ", not \"" + value + "\"" };
+    }
+
+    DateOrder date_order_option(const std::string& value)
+    {
+        if (value == "dmy")
+            return DateOrder::day_month_year;
+        if (value == "mdy")
+            return DateOrder::month_day_year;
+        if (value == "ymd")
+            return DateOrder::year_month_day;
+        throw UsageError { "--date-order takes dmy, mdy or ymd, not \"" + value + "\"" };
     }
 
     Request parse(const std::vector<std::string>& args)
@@ -159,7 +174,7 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
             const bool known = arg == "-o" || arg == "--config" || arg == "--currency"
                 || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--dialect"
                 || arg == "--language" || arg == "--account" || arg == "--columns"
-                || column_options.count(arg) || text_options.count(arg);
+                || arg == "--date-order" || column_options.count(arg) || text_options.count(arg);
             if (!known)
                 throw UsageError { "unknown option " + arg };
             if (i + 1 >= args.size())
@@ -171,6 +186,8 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
                 request.config = value;
             } else if (arg == "--account") {
                 request.account = value;
+            } else if (arg == "--date-order") {
+                request.choice.date_order = date_order_option(value);
             } else if (arg == "--columns") {
                 request.choice.recognise = choice(arg, value, "recognised", "configured") == 0;
             } else if (arg == "--currency") {
@@ -319,8 +336,34 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
                 { ExportValue::balance_impact,
                     "none: rows without fee and net (shopping-cart details) are skipped" },
                 { ExportValue::time, "none: rows of one date keep the file's order" },
-                { ExportValue::time_zone, "none: times are compared as written" } },
+                { ExportValue::time_zone,
+                    "none: times are compared as written, no time zone tells the date order" } },
             "none");
+    }
+
+    // What fixed the date form, e.g. "decided by: time zone CET".
+    std::string date_evidence_note(const ExportReading& reading)
+    {
+        const std::string& detail = reading.date_evidence_detail;
+        switch (reading.date_evidence) {
+        case DateEvidence::none:
+            return "no date read";
+        case DateEvidence::chosen:
+            return "chosen with --date-order";
+        case DateEvidence::dates:
+            return "decided by: the dates themselves";
+        case DateEvidence::sequence:
+            return "decided by: the date sequence, which runs one way in this order only";
+        case DateEvidence::separator:
+            return "decided by: separator \"" + detail + "\"";
+        case DateEvidence::time_zone:
+            return "decided by: time zone " + detail;
+        case DateEvidence::currency:
+            return "decided by: currency " + detail;
+        case DateEvidence::undecided:
+            break;
+        }
+        return "the file does not tell; choose with --date-order dmy|mdy|ymd";
     }
 
     void print_description(const ExportReading& reading, const ConversionSettings& settings,
@@ -359,7 +402,11 @@ format cannot hold. With status 1 nothing is written: an earlier output file sta
                 out << "  (the transaction's own ID)";
             out << '\n';
         }
-        out << "Date format: " << describe_date_form(reading.date_form) << '\n';
+        const bool undecided = reading.date_evidence == DateEvidence::undecided;
+        out << "Date format: "
+            << (undecided ? recognition_date_form(reading, 1)
+                          : describe_date_form(reading.date_form))
+            << " (" << date_evidence_note(reading) << ")\n";
         out << "Decimal mark: " << mark_name(reading.decimal_mark) << '\n';
         out << "Row order: " << order_name(reading.row_order) << '\n';
         out << "Currencies:";
@@ -543,6 +590,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << misfit_message(misfit, texts) << '\n';
     if (outcome.problem) {
         err << problem_message(*outcome.problem, outcome.reading, language) << '\n';
+        if (outcome.problem->kind == InputProblem::Kind::date_order)
+            err << date_order_option_line(language) << '\n';
         return exit_bad_input;
     }
     if (!outcome.pre_test_passed)
@@ -557,6 +606,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     (to_standard_output ? err : out)
         << "Converted " << taken << (taken == 1 ? " record" : " records") << " into " << statements
         << (statements == 1 ? " statement: " : " statements: ") << output_file_name << '\n';
+    if (const std::string unchecked = unchecked_balances_message(outcome.unchecked, language);
+        !unchecked.empty())
+        err << unchecked << '\n';
     if (outcome.balance.count > 0) {
         err << balance_message(outcome.balance, language) << '\n';
         return exit_balance_findings;

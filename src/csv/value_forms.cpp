@@ -181,6 +181,7 @@ bool DateFormGuess::note(std::string_view text)
     if ((readable & possible_orders_) == 0)
         return false;
     possible_orders_ &= readable;
+    noted_ = true;
 
     if (separator_ == 0)
         separator_ = parts.separator;
@@ -197,6 +198,11 @@ bool DateFormGuess::note(std::string_view text)
 }
 
 bool DateFormGuess::decided() const { return std::has_single_bit(possible_orders_); }
+
+bool DateFormGuess::possible(DateOrder order) const
+{
+    return order != DateOrder::unknown && (possible_orders_ & order_bit(order)) != 0;
+}
 
 DateForm DateFormGuess::form(DateOrder fallback) const
 {

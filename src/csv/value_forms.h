@@ -39,6 +39,10 @@ public:
     // True once the texts seen fix the order: a four-digit first part (year first), a first
     // part above 12 (day first), a second part above 12 (month first).
     bool decided() const;
+    // Every text noted so far reads in this order (true for every order before the first date).
+    bool possible(DateOrder order) const;
+    // Some text noted so far was a date.
+    bool noted() const { return noted_; }
     // The form: the decided order, else fallback (the caller passes the header language's
     // usual order: month-day-year for US English, day-month-year otherwise).
     DateForm form(DateOrder fallback) const;
@@ -51,6 +55,7 @@ private:
     bool padded_ = true;
     bool any_two_digit_year_ = false;
     bool any_four_digit_year_ = false;
+    bool noted_ = false;
 };
 
 // The calendar date of text in the given order; nullopt when it does not read (wrong shape,

@@ -135,6 +135,16 @@ namespace {
         "as designed (:940:)", "as designed (:940:)", "zoals ontworpen (:940:)", "wie entworfen (:940:)", "d’origine (:940:)", "pierwotny (:940:)", "originale (:940:)", "original (:940:)" },
     { // dialect_item_standard
         "standard (all readers)", "standard (all readers)", "standaard (alle programma's)", "Standard (alle Programme)", "standard (tous les logiciels)", "standardowy (każdy program)", "standard (tutti i programmi)", "estándar (todos los programas)" },
+    { // ComboBoxDateForm_hint
+        "The order of day, month and year in the dates of the file chosen.\r\nIt is not saved.", "The order of day, month and year in the dates of the file chosen.\r\nIt is not saved.", "De volgorde van dag, maand en jaar in de datums van het gekozen bestand.\r\nDeze keuze wordt niet bewaard.", "Die Reihenfolge von Tag, Monat und Jahr in den Daten der gewählten Datei.\r\nDiese Wahl wird nicht gespeichert.", "L’ordre du jour, du mois et de l’année dans les dates du fichier choisi.\r\nCe choix n’est pas enregistré.", "Kolejność dnia, miesiąca i roku w datach wybranego pliku.\r\nTen wybór nie jest zapisywany.", "L’ordine di giorno, mese e anno nelle date del file scelto.\r\nQuesta scelta non viene salvata.", "El orden de día, mes y año en las fechas del archivo elegido.\r\nEsta elección no se guarda." },
+    { // date_form_item_file
+        "Dates: from the file", "Dates: from the file", "Datums: uit het bestand", "Daten: aus der Datei", "Dates : selon le fichier", "Daty: według pliku", "Date: dal file", "Fechas: según el archivo" },
+    { // date_form_item_day_first
+        "Dates: D/M/Y", "Dates: D/M/Y", "Datums: D/M/J", "Daten: T/M/J", "Dates : J/M/A", "Daty: D/M/R", "Date: G/M/A", "Fechas: D/M/A" },
+    { // date_form_item_month_first
+        "Dates: M/D/Y", "Dates: M/D/Y", "Datums: M/D/J", "Daten: M/T/J", "Dates : M/J/A", "Daty: M/D/R", "Date: M/G/A", "Fechas: M/D/A" },
+    { // date_form_item_year_first
+        "Dates: Y/M/D", "Dates: Y/M/D", "Datums: J/M/D", "Daten: J/M/T", "Dates : A/M/J", "Daty: R/M/D", "Date: A/M/G", "Fechas: A/M/D" },
     };
     // clang-format on
     static_assert(std::size(caption_table) == caption_count, "one row per destination");

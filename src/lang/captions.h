@@ -57,9 +57,14 @@ enum class Caption : std::size_t {
     LabelDialect,
     dialect_item_designed,
     dialect_item_standard,
+    ComboBoxDateForm_hint,
+    date_form_item_file,
+    date_form_item_day_first,
+    date_form_item_month_first,
+    date_form_item_year_first,
 };
 inline constexpr std::size_t caption_count
-    = static_cast<std::size_t>(Caption::dialect_item_standard) + 1;
+    = static_cast<std::size_t>(Caption::date_form_item_year_first) + 1;
 
 // Language 0 stands for the texts the window is designed with, before any language is applied.
 inline constexpr std::int32_t designed_texts = 0;

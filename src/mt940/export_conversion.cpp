@@ -41,11 +41,11 @@ namespace {
         return reader.header()[static_cast<std::size_t>(column - 1)];
     }
 
+    // The order a file without a single date is described in: nothing is read with it.
     DateOrder fallback_order(ExportLanguage language, char separator)
     {
         if (language == ExportLanguage::japanese)
             return DateOrder::year_month_day;
-        // US accounts write month first with slashes; everyone else writes the day first.
         if ((language == ExportLanguage::english || language == ExportLanguage::unknown)
             && separator == '/')
             return DateOrder::month_day_year;
@@ -131,6 +131,8 @@ namespace {
         std::optional<InputProblem> problem; // mixed decimal marks
         Cents booked_total = 0; // sum of gross and fee of the booked rows (read as far as decided)
         std::string first_row_date; // date text of the first data row
+        std::string first_date; // the first date text that reads, and where its row starts
+        std::uint64_t first_date_offset = 0;
     };
 
     ExportColumns columns_for(const ExportLayout& layout, const ConversionSettings& settings,
@@ -169,6 +171,8 @@ namespace {
         const bool balances = has_column(columns, ExportValue::balance);
 
         DateFormGuess dates;
+        DateOrderEvidence date_evidence(reading.layout.language == ExportLanguage::english
+            || reading.layout.language == ExportLanguage::unknown);
         DecimalMarkGuess marks;
         OrderWitness booked_order;
         OrderWitness any_order;
@@ -186,7 +190,13 @@ namespace {
                 scan.first_row_date = date;
             if (!separator)
                 separator = date_separator(date);
-            dates.note(date);
+            if (dates.note(date) && scan.first_date.empty()) {
+                scan.first_date = date;
+                scan.first_date_offset = row.offset;
+            }
+            // Once the dates fix their order, nothing else is needed.
+            if (!dates.decided())
+                date_evidence.note(date, row[ExportValue::time_zone], row[ExportValue::currency]);
             for (const ExportValue value : amount_values)
                 if (has_column(columns, value) && !marks.note(row[value]) && !scan.problem)
                     scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks,
@@ -234,7 +244,12 @@ namespace {
         reading.currencies = count_currency.take();
         if (const auto refused = refused_record(reader))
             scan.problem = refused;
-        reading.date_form = dates.form(fallback_order(reading.layout.language, separator));
+        const DateOrderDecision decision = date_evidence.decide(dates, separator, choice.date_order,
+            fallback_order(reading.layout.language, separator));
+        reading.date_form = dates.form(decision.order);
+        reading.date_form.order = decision.order;
+        reading.date_evidence = decision.evidence;
+        reading.date_evidence_detail = decision.detail;
         reading.decimal_mark = marks.mark();
         reading.row_order = booked_order.order();
         if (reading.row_order == RowOrder::unknown)
@@ -484,13 +499,17 @@ namespace {
         std::uint64_t statements_ = 0;
     };
 
-    void note_finding(BalanceFindings& findings, std::uint64_t line)
+    void keep_first_lines(std::vector<std::uint64_t>& lines, std::uint64_t line)
     {
-        ++findings.count;
-        auto& lines = findings.first_lines;
         lines.insert(std::lower_bound(lines.begin(), lines.end(), line), line);
         if (lines.size() > reported_lines)
             lines.pop_back();
+    }
+
+    void note_finding(BalanceFindings& findings, std::uint64_t line)
+    {
+        ++findings.count;
+        keep_first_lines(findings.first_lines, line);
     }
 
     // Rows that happened in one moment, as far as their times tell.
@@ -965,6 +984,13 @@ namespace {
             outcome.problem = scan->problem;
             return outcome;
         }
+        // A guessed order would book every date of the wrong month without a word.
+        if (reading.date_evidence == DateEvidence::undecided) {
+            outcome.problem
+                = InputProblem { InputProblem::Kind::date_order, scan->first_date_offset,
+                      title_of(reader, columns, ExportValue::date), scan->first_date };
+            return outcome;
+        }
 
         // The pre-test: the first data row must read with these columns.
         ExportRow row;
@@ -1015,6 +1041,7 @@ namespace {
 
         const auto edge_text = newest_first ? std::string() : scan->first_row_date;
         std::string last_row_date(row[ExportValue::date]);
+        std::uint64_t last_row_offset = row.offset;
         const auto edge_of = [&](const std::string& text) {
             const auto date = parse_date(text, date_order);
             return date ? day_first_text(*date) : std::string();
@@ -1027,6 +1054,15 @@ namespace {
                 reversed ? &*reversed : nullptr);
             Booker booker(writer, newest_first, balances, has_column(columns, ExportValue::time),
                 scan->booked_total);
+            UncheckedBalances& unchecked = outcome.unchecked;
+            unchecked.no_balance_column = !balances;
+            const auto add_booked = [&](BookedRow&& booked_row) {
+                if (balances && !booked_row.balance) {
+                    ++unchecked.empty;
+                    keep_first_lines(unchecked.first_empty_lines, booked_row.offset);
+                }
+                booker.add(std::move(booked_row));
+            };
             RowTally tally;
             RowPreparer preparer(columns, date_order, mark, settings);
             BookedRow booked;
@@ -1041,9 +1077,10 @@ namespace {
             // Books the row read last; false when one of its values does not read.
             const auto book_row = [&](ExportRowReader& rows_reader) {
                 last_row_date = row[ExportValue::date];
+                last_row_offset = row.offset;
                 switch (preparer.prepare(rows_reader, row, tally, booker.text(), booked, failed)) {
                 case RowPreparer::Outcome::booked:
-                    booker.add(std::move(booked));
+                    add_booked(std::move(booked));
                     return true;
                 case RowPreparer::Outcome::skipped:
                     return true;
@@ -1070,10 +1107,12 @@ namespace {
                         const std::size_t start = text.size();
                         text.append(part->text, prepared.text_start, prepared.text_length);
                         prepared.text_start = start;
-                        booker.add(std::move(prepared));
+                        add_booked(std::move(prepared));
                     }
-                    if (part->tally.rows > 0)
+                    if (part->tally.rows > 0) {
                         last_row_date = part->last_date;
+                        last_row_offset = part->last_offset;
+                    }
                     if (part->problem) {
                         problem(*part->problem, part->problem_offset, part->problem_text);
                         break;
@@ -1103,8 +1142,15 @@ namespace {
             }
             if ((outcome.problem = refused_record(*rows_reader)))
                 return outcome;
+            // Newest first, the oldest opening is dated by the last row, booked or not.
+            const std::string edge = newest_first ? edge_of(last_row_date) : edge_of(edge_text);
+            if (edge.empty() && outcome.result.records_taken > 0) {
+                outcome.problem = InputProblem { InputProblem::Kind::date, last_row_offset,
+                    title_of(reader, columns, ExportValue::date), last_row_date };
+                return outcome;
+            }
             booker.finish();
-            writer.finish(newest_first ? edge_of(last_row_date) : edge_of(edge_text));
+            writer.finish(edge);
             outcome.result.records_found = outcome.result.records_taken > 0;
             outcome.result.statements = writer.statements();
             outcome.balance = booker.findings();
@@ -1142,6 +1188,8 @@ ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
         = convert_at_offsets(open, output, settings, texts, choice, part_bytes);
     // Line numbers cost a count of line ends, spent only when something is reported.
     std::vector<std::uint64_t> offsets = outcome.balance.first_lines;
+    offsets.insert(offsets.end(), outcome.unchecked.first_empty_lines.begin(),
+        outcome.unchecked.first_empty_lines.end());
     if (outcome.problem)
         offsets.push_back(outcome.problem->line);
     if (offsets.empty())
@@ -1157,6 +1205,8 @@ ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
             std::lower_bound(sorted.begin(), sorted.end(), offset) - sorted.begin())];
     };
     for (std::uint64_t& line : outcome.balance.first_lines)
+        line = line_of(line);
+    for (std::uint64_t& line : outcome.unchecked.first_empty_lines)
         line = line_of(line);
     if (outcome.problem)
         outcome.problem->line = line_of(outcome.problem->line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv/date_evidence.h"
 #include "csv/export_layout.h"
 #include "csv/export_rows.h"
 #include "csv/layout_check.h"
@@ -38,6 +39,8 @@ struct ColumnChoice {
     // With recognition: these of the ten settings' columns (in the settings' order) override
     // what was recognised.
     std::array<bool, 10> given {};
+    // The order of a date's parts as the user chose it; unknown: decided from the file.
+    DateOrder date_order = DateOrder::unknown;
 };
 
 // What was found out about an export before converting it.
@@ -45,7 +48,9 @@ struct ExportReading {
     ExportLayout layout; // what the header was recognised as
     bool columns_recognised = false; // columns come from the header, not from the settings
     ExportColumns columns {}; // the columns in use
-    DateForm date_form;
+    DateForm date_form; // its order is unknown when the dates read both ways and nothing tells
+    DateEvidence date_evidence = DateEvidence::none;
+    std::string date_evidence_detail; // the time zone, currency or separator that decided
     DecimalMark decimal_mark = DecimalMark::unknown;
     RowOrder row_order = RowOrder::unknown;
     bool row_order_assumed = false; // every row has one date: the family's usual order is taken
@@ -58,8 +63,17 @@ struct ExportReading {
 
 // A value of the file that does not read: the conversion stops and nothing is replaced.
 struct InputProblem {
-    // The last two stop the file before its values are read: not a PayPal export.
-    enum class Kind { date, amount, mixed_decimal_marks, record_too_long, too_many_fields };
+    // date_order: the dates read day first and month first, and nothing in the file tells which
+    // (text is the first date). The last two stop the file before its values are read: not a
+    // PayPal export.
+    enum class Kind {
+        date,
+        amount,
+        mixed_decimal_marks,
+        date_order,
+        record_too_long,
+        too_many_fields
+    };
     Kind kind = Kind::date;
     std::uint64_t line = 0; // CSV line
     std::string title; // the column's title in the header (empty when the header has none)
@@ -72,6 +86,14 @@ struct BalanceFindings {
     std::vector<std::uint64_t> first_lines; // the first few CSV lines, ascending
 };
 
+// What the balance check could not check.
+struct UncheckedBalances {
+    bool no_balance_column = false; // openings start at 0.00 and nothing is checked
+    // Booked rows with an empty Balance: their balance follows from the rows before them.
+    std::uint64_t empty = 0;
+    std::vector<std::uint64_t> first_empty_lines; // the first few CSV lines, ascending
+};
+
 struct ConversionOutcome {
     ExportReading reading;
     std::optional<IoError> error; // a file could not be opened, read or written
@@ -80,6 +102,7 @@ struct ConversionOutcome {
     std::optional<InputProblem> problem;
     ConversionResult result;
     BalanceFindings balance;
+    UncheckedBalances unchecked;
     bool written = false; // the MT940 file was replaced
 };
 

@@ -400,6 +400,110 @@ namespace {
             "conservan" },
     } };
 
+    // Dates whose order the file does not tell, and balances that cannot be checked.
+    struct UncertainTexts {
+        std::string_view date_order; // {line}, {text}, {column}, {forms}
+        std::string_view date_order_option;
+        std::string_view either_form; // {first}, {second}
+        std::string_view chosen_form; // {form}
+        std::string_view no_balance_column;
+        Plural empty_balances; // {count}, {lines}
+    };
+
+    constexpr std::array<UncertainTexts, language_count> uncertain_texts { {
+        { "The order of day and month cannot be told from the file: the date \"{text}\"{column} "
+          "on line {line} reads as {forms}. Choose how the file writes its dates.",
+            "Run again with --date-order dmy (day first), mdy (month first) or ymd (year first).",
+            "{first} or {second}", "{form} (chosen)",
+            "No Balance column: opening balances start at 0.00 and are not checked.",
+            { "{count} booked row has an empty Balance (CSV line {lines}): its balance follows "
+              "from the rows before it, unchecked.",
+                "{count} booked rows have an empty Balance (CSV lines {lines}): their balances "
+                "follow from the rows before them, unchecked.",
+                "{count} booked rows have an empty Balance (CSV lines {lines}): their balances "
+                "follow from the rows before them, unchecked." } },
+        { "De volgorde van dag en maand valt niet uit het bestand af te leiden: de datum "
+          "\"{text}\"{column} op regel {line} kan {forms} zijn. Kies hoe het bestand zijn "
+          "datums schrijft.",
+            "Start opnieuw met --date-order dmy (dag eerst), mdy (maand eerst) of ymd (jaar "
+            "eerst).",
+            "{first} of {second}", "{form} (gekozen)",
+            "Geen kolom Saldo: beginsaldi starten op 0,00 en worden niet gecontroleerd.",
+            { "{count} geboekte regel heeft een leeg saldo (CSV-regel {lines}): het saldo volgt "
+              "ongecontroleerd uit de regels ervoor.",
+                "{count} geboekte regels hebben een leeg saldo (CSV-regels {lines}): hun saldi "
+                "volgen ongecontroleerd uit de regels ervoor.",
+                "{count} geboekte regels hebben een leeg saldo (CSV-regels {lines}): hun saldi "
+                "volgen ongecontroleerd uit de regels ervoor." } },
+        { "Die Reihenfolge von Tag und Monat lässt sich aus der Datei nicht ablesen: Das Datum "
+          "„{text}“{column} in Zeile {line} kann {forms} sein. Wählen Sie, wie die Datei ihre "
+          "Daten schreibt.",
+            "Starten Sie erneut mit --date-order dmy (Tag zuerst), mdy (Monat zuerst) oder ymd "
+            "(Jahr zuerst).",
+            "{first} oder {second}", "{form} (gewählt)",
+            "Keine Spalte Guthaben: Anfangssalden beginnen bei 0,00 und werden nicht geprüft.",
+            { "{count} gebuchte Zeile hat ein leeres Guthaben (CSV-Zeile {lines}): Ihr Saldo "
+              "folgt ungeprüft aus den Zeilen davor.",
+                "{count} gebuchte Zeilen haben ein leeres Guthaben (CSV-Zeilen {lines}): Ihre "
+                "Salden folgen ungeprüft aus den Zeilen davor.",
+                "{count} gebuchte Zeilen haben ein leeres Guthaben (CSV-Zeilen {lines}): Ihre "
+                "Salden folgen ungeprüft aus den Zeilen davor." } },
+        { "L’ordre du jour et du mois ne se déduit pas du fichier : la date « {text} »{column} à "
+          "la ligne {line} se lit {forms}. Choisissez comment le fichier écrit ses dates.",
+            "Relancez avec --date-order dmy (jour d’abord), mdy (mois d’abord) ou ymd (année "
+            "d’abord).",
+            "{first} ou {second}", "{form} (choisi)",
+            "Pas de colonne Solde : les soldes d’ouverture partent de 0,00 et ne sont pas "
+            "vérifiés.",
+            { "{count} ligne comptabilisée a un solde vide (ligne CSV {lines}) : son solde "
+              "découle des lignes précédentes, sans vérification.",
+                "{count} lignes comptabilisées ont un solde vide (lignes CSV {lines}) : leurs "
+                "soldes découlent des lignes précédentes, sans vérification.",
+                "{count} lignes comptabilisées ont un solde vide (lignes CSV {lines}) : leurs "
+                "soldes découlent des lignes précédentes, sans vérification." } },
+        { "Z pliku nie da się ustalić kolejności dnia i miesiąca: data „{text}”{column} w "
+          "wierszu {line} może oznaczać {forms}. Wybierz, jak plik zapisuje daty.",
+            "Uruchom ponownie z --date-order dmy (najpierw dzień), mdy (najpierw miesiąc) lub "
+            "ymd (najpierw rok).",
+            "{first} lub {second}", "{form} (wybrane)",
+            "Brak kolumny Saldo: salda otwarcia zaczynają się od 0,00 i nie są sprawdzane.",
+            { "{count} zaksięgowany wiersz ma puste saldo (wiersz CSV {lines}): jego saldo "
+              "wynika z poprzednich wierszy, bez sprawdzenia.",
+                "{count} zaksięgowane wiersze mają puste saldo (wiersze CSV {lines}): ich salda "
+                "wynikają z poprzednich wierszy, bez sprawdzenia.",
+                "{count} zaksięgowanych wierszy ma puste saldo (wiersze CSV {lines}): ich salda "
+                "wynikają z poprzednich wierszy, bez sprawdzenia." } },
+        { "L’ordine di giorno e mese non si ricava dal file: la data \"{text}\"{column} alla riga "
+          "{line} si legge {forms}. Scegli come il file scrive le date.",
+            "Riesegui con --date-order dmy (prima il giorno), mdy (prima il mese) o ymd (prima "
+            "l’anno).",
+            "{first} o {second}", "{form} (scelto)",
+            "Nessuna colonna Saldo: i saldi iniziali partono da 0,00 e non vengono controllati.",
+            { "{count} riga contabilizzata ha il saldo vuoto (riga CSV {lines}): il suo saldo "
+              "deriva dalle righe precedenti, senza controllo.",
+                "{count} righe contabilizzate hanno il saldo vuoto (righe CSV {lines}): i loro "
+                "saldi derivano dalle righe precedenti, senza controllo.",
+                "{count} righe contabilizzate hanno il saldo vuoto (righe CSV {lines}): i loro "
+                "saldi derivano dalle righe precedenti, senza controllo." } },
+        { "El orden de día y mes no se deduce del archivo: la fecha \"{text}\"{column} de la "
+          "línea {line} se lee {forms}. Elija cómo escribe el archivo sus fechas.",
+            "Vuelva a ejecutar con --date-order dmy (primero el día), mdy (primero el mes) o ymd "
+            "(primero el año).",
+            "{first} o {second}", "{form} (elegido)",
+            "Sin columna Saldo: los saldos iniciales empiezan en 0,00 y no se comprueban.",
+            { "{count} fila contabilizada tiene el saldo vacío (línea CSV {lines}): su saldo "
+              "resulta de las filas anteriores, sin comprobar.",
+                "{count} filas contabilizadas tienen el saldo vacío (líneas CSV {lines}): sus "
+                "saldos resultan de las filas anteriores, sin comprobar.",
+                "{count} filas contabilizadas tienen el saldo vacío (líneas CSV {lines}): sus "
+                "saldos resultan de las filas anteriores, sin comprobar." } },
+    } };
+
+    const UncertainTexts& uncertain_texts_of(std::int32_t language_index)
+    {
+        return in_language(uncertain_texts, language_index);
+    }
+
     const ResultTexts& result_texts_of(std::int32_t language_index)
     {
         return in_language(result_texts, language_index);
@@ -445,6 +549,43 @@ namespace {
         return shown;
     }
 
+    // The two forms the file's dates read in, e.g. "D/M/YYYY or M/D/YYYY".
+    std::string either_form(const DateForm& form, std::int32_t language_index)
+    {
+        DateForm day_first = form;
+        day_first.order = DateOrder::day_month_year;
+        DateForm month_first = form;
+        month_first.order = DateOrder::month_day_year;
+        return fill_placeholders(uncertain_texts_of(language_index).either_form,
+            { { "{first}", describe_date_form(day_first) },
+                { "{second}", describe_date_form(month_first) } });
+    }
+
+    // The date form as the recognition line shows it: chosen, or undecided between two.
+    std::string shown_date_form(const ExportReading& reading, std::int32_t language_index)
+    {
+        if (reading.date_evidence == DateEvidence::undecided)
+            return either_form(reading.date_form, language_index);
+        const std::string form = describe_date_form(reading.date_form);
+        if (reading.date_evidence == DateEvidence::chosen && !form.empty())
+            return fill_placeholders(
+                uncertain_texts_of(language_index).chosen_form, { { "{form}", form } });
+        return form;
+    }
+
+    std::string lines_listed(const std::vector<std::uint64_t>& first_lines, std::uint64_t count)
+    {
+        std::string lines;
+        for (const std::uint64_t line : first_lines) {
+            if (!lines.empty())
+                lines += ", ";
+            lines += std::to_string(line);
+        }
+        if (count > first_lines.size())
+            lines += lines.empty() ? "…" : ", …";
+        return lines;
+    }
+
     std::string recognised_line(
         const ExportReading& reading, const OutcomeTexts& texts, std::int32_t language_index)
     {
@@ -458,7 +599,7 @@ namespace {
             + std::string(plural(texts.columns, layout.column_count, language_index)));
         if (layout.language != ExportLanguage::unknown)
             add(texts.header_languages[static_cast<std::size_t>(layout.language) - 1]);
-        if (const std::string form = describe_date_form(reading.date_form); !form.empty())
+        if (const std::string form = shown_date_form(reading, language_index); !form.empty())
             add(std::string(texts.dates) + ' ' + form);
         // An order assumed for rows all of one date tells the user nothing about the file.
         if (!reading.row_order_assumed) {
@@ -491,14 +632,7 @@ std::string balance_message(const BalanceFindings& findings, std::int32_t langua
 {
     if (findings.count == 0)
         return {};
-    std::string lines;
-    for (const std::uint64_t line : findings.first_lines) {
-        if (!lines.empty())
-            lines += ", ";
-        lines += std::to_string(line);
-    }
-    if (findings.count > findings.first_lines.size())
-        lines += lines.empty() ? "…" : ", …";
+    const std::string lines = lines_listed(findings.first_lines, findings.count);
     const std::string count = std::to_string(findings.count);
     return fill_placeholders(
         plural(texts_of(language_index).balance, findings.count, language_index),
@@ -542,6 +676,9 @@ std::string problem_message(
     case InputProblem::Kind::mixed_decimal_marks:
         pattern = texts.problem_mixed;
         break;
+    case InputProblem::Kind::date_order:
+        pattern = uncertain_texts_of(language_index).date_order;
+        break;
     case InputProblem::Kind::record_too_long:
         return fill_placeholders(limit_texts_of(language_index).record_too_long,
             { { "{line}", std::to_string(problem.line) } });
@@ -555,7 +692,31 @@ std::string problem_message(
     const std::string line = std::to_string(problem.line);
     const std::string text = quoted_field(problem.text);
     return fill_placeholders(pattern,
-        { { "{line}", line }, { "{text}", text }, { "{column}", column }, { "{form}", form } });
+        { { "{line}", line }, { "{text}", text }, { "{column}", column }, { "{form}", form },
+            { "{forms}", either_form(reading.date_form, language_index) } });
+}
+
+std::string recognition_date_form(const ExportReading& reading, std::int32_t language_index)
+{
+    return shown_date_form(reading, language_index);
+}
+
+std::string date_order_option_line(std::int32_t language_index)
+{
+    return std::string(uncertain_texts_of(language_index).date_order_option);
+}
+
+std::string unchecked_balances_message(
+    const UncheckedBalances& unchecked, std::int32_t language_index)
+{
+    const UncertainTexts& texts = uncertain_texts_of(language_index);
+    if (unchecked.no_balance_column)
+        return std::string(texts.no_balance_column);
+    if (unchecked.empty == 0)
+        return {};
+    return fill_placeholders(plural(texts.empty_balances, unchecked.empty, language_index),
+        { { "{count}", std::to_string(unchecked.empty) },
+            { "{lines}", lines_listed(unchecked.first_empty_lines, unchecked.empty) } });
 }
 
 std::string config_error_message(const IoError& error, std::int32_t language_index)
@@ -571,7 +732,7 @@ std::string config_save_error_message(const IoError& error, std::int32_t languag
 }
 
 std::string conversion_summary(const ConversionResult& result, const BalanceFindings& balance,
-    std::string_view output_path, std::int32_t language_index)
+    std::string_view output_path, std::int32_t language_index, const UncheckedBalances& unchecked)
 {
     const ResultTexts& texts = result_texts_of(language_index);
     const auto counted
@@ -584,8 +745,12 @@ std::string conversion_summary(const ConversionResult& result, const BalanceFind
             { "{statements}", counted(texts.statements, "{n}", result.statements) },
             { "{path}", output_path } });
     line += ' ';
+    if (unchecked.no_balance_column)
+        return line + unchecked_balances_message(unchecked, language_index);
     line += balance.count == 0 ? std::string(texts.balances_follow)
                                : counted(texts.findings, "{count}", balance.count);
+    if (unchecked.empty > 0)
+        line += ' ' + unchecked_balances_message(unchecked, language_index);
     return line;
 }
 

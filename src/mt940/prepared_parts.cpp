@@ -156,6 +156,7 @@ std::unique_ptr<PreparedPart> PreparedParts::prepare(std::size_t part, Tools& to
             return prepared;
         }
         prepared->last_date.assign(row[ExportValue::date]);
+        prepared->last_offset = row.offset;
         switch (preparer.prepare(reader, row, prepared->tally, prepared->text, booked, problem)) {
         case RowPreparer::Outcome::booked:
             prepared->rows.push_back(booked);

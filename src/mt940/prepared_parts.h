@@ -20,6 +20,7 @@ struct PreparedPart {
     std::vector<BookedRow> rows; // their text_start counts in text
     std::string text;
     std::string last_date; // the date text of the part's last row, when it has rows
+    std::uint64_t last_offset = 0; // where that row starts
     // A booked row whose value does not read: the part ends with it, and so does the conversion.
     std::optional<RowProblem> problem;
     std::uint64_t problem_offset = 0;

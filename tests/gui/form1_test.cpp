@@ -64,10 +64,11 @@ namespace {
 
     // The focusable controls in the order Tab visits them.
     const QStringList tab_order { u"Edit1"_s, u"Button1"_s, u"Button2"_s, u"StringGrid1"_s,
-        u"Button4"_s, u"ComboBox1"_s, u"Edit2"_s, u"ComboBox2"_s, u"ComboBox3"_s, u"ComboBox4"_s,
-        u"ComboBox5"_s, u"ComboBox6"_s, u"ComboBox7"_s, u"ComboBox8"_s, u"ComboBox9"_s,
-        u"ComboBox10"_s, u"ComboBox12"_s, u"ComboBox14"_s, u"ComboBox16"_s, u"Edit3"_s, u"Edit4"_s,
-        u"ComboBoxDialect"_s, u"Edit5"_s, u"ComboBox11"_s };
+        u"Button4"_s, u"ComboBoxDateForm"_s, u"ComboBox1"_s, u"Edit2"_s, u"ComboBox2"_s,
+        u"ComboBox3"_s, u"ComboBox4"_s, u"ComboBox5"_s, u"ComboBox6"_s, u"ComboBox7"_s,
+        u"ComboBox8"_s, u"ComboBox9"_s, u"ComboBox10"_s, u"ComboBox12"_s, u"ComboBox14"_s,
+        u"ComboBox16"_s, u"Edit3"_s, u"Edit4"_s, u"ComboBoxDialect"_s, u"Edit5"_s,
+        u"ComboBox11"_s };
 
     const QStringList structured_only { u"ComboBox12"_s, u"ComboBox14"_s, u"ComboBox16"_s,
         u"Label11"_s, u"Label12"_s, u"Label13"_s, u"Label16"_s, u"Label26"_s, u"Label29"_s,
@@ -269,6 +270,7 @@ private slots:
     void dialect_choice_converts_and_is_kept();
     void currency_box_offers_the_currencies_of_the_file();
     void file_in_an_encoding_that_is_not_read_is_named();
+    void date_order_choice_converts_and_is_not_kept();
 };
 
 void Form1Test::first_start_shows_the_defaults_in_english()
@@ -1641,6 +1643,55 @@ void Form1Test::file_in_an_encoding_that_is_not_read_is_named()
     click(window, "Button2");
     QCOMPARE(services.messages, (QStringList { expected, expected, expected }));
     QVERIFY(!place.exists("utf32.txt"));
+}
+
+void Form1Test::date_order_choice_converts_and_is_not_kept()
+{
+    const Workplace place;
+    // 1 and 2 March in an English export with CET: the dates read both ways.
+    const std::string csv = place.folder.write("march.csv",
+        activity_export(
+            { { "01/03/2026", "Ann", 500, 0, 500 }, { "02/03/2026", "Bob", 200, 0, 700 } }));
+    const std::string output = place.folder.file("march.txt");
+    {
+        RecordingServices services;
+        TForm1 window(services, site);
+        DropDownBox* dates = box(window, "ComboBoxDateForm");
+        QCOMPARE(dates->chosen(), 0);
+        QCOMPARE(dates->currentText(), QStringLiteral("Dates: from the file"));
+        choose_file(window, services, csv);
+        QVERIFY2(label(window, "LabelRecognition")
+                     .contains(QStringLiteral("dates DD/MM/YYYY or MM/DD/YYYY")),
+            qPrintable(label(window, "LabelRecognition")));
+
+        click(window, "Button2");
+        QVERIFY(!std::filesystem::exists(output));
+        QCOMPARE(services.messages.size(), 1);
+        QVERIFY2(services.messages[0].startsWith(
+                     QStringLiteral("The order of day and month cannot be told from the file")),
+            qPrintable(services.messages[0]));
+        QCOMPARE(
+            label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[0]);
+
+        pick(dates, 1);
+        QVERIFY2(
+            label(window, "LabelRecognition").contains(QStringLiteral("dates DD/MM/YYYY (chosen)")),
+            qPrintable(label(window, "LabelRecognition")));
+        click(window, "Button2");
+        QVERIFY(read_file(output).find(":62F:C260302EUR000000000007,00\r\n") != std::string::npos);
+        QVERIFY2(label(window, "LabelResult")
+                     .startsWith(QStringLiteral("Converted: 2 records taken, 1 statement written")),
+            qPrintable(label(window, "LabelResult")));
+
+        trigger(window, "MenuItem4");
+        QCOMPARE(dates->chosen(), 1);
+        QCOMPARE(dates->currentText(), QStringLiteral("Daten: T/M/J"));
+        window.close();
+    }
+    // Not a setting: the next start reads the dates from the file again.
+    RecordingServices services;
+    TForm1 window(services, site);
+    QCOMPARE(box(window, "ComboBoxDateForm")->chosen(), 0);
 }
 
 } // namespace kavrel
