@@ -782,13 +782,13 @@ TEST(export_conversion,
     rows_of_one_date_keep_their_listed_order_unless_times_or_balances_prove_another)
 {
     // A row of the day before fixes which way each file runs and the balance before the day.
-    const Row day_before = booking("3/1/2024", "08:00:00", "CET", "O", "100.00", "100.00");
+    const Row day_before = booking("3/13/2024", "08:00:00", "CET", "O", "100.00", "100.00");
     std::vector<Row> long_day;
     std::vector<std::string> long_day_ids;
     for (int n = 0; n < 20000; ++n) {
         const int second = 4 * n;
         const auto two = [](int value) { return std::to_string(100 + value).substr(1); };
-        long_day.push_back(booking("3/2/2024",
+        long_day.push_back(booking("3/14/2024",
             two(second / 3600) + ":" + two(second / 60 % 60) + ":" + two(second % 60), "CET",
             std::to_string(n), "1.00", std::to_string(n + 1) + ".00"));
         long_day_ids.push_back(std::to_string(n));
@@ -800,12 +800,12 @@ TEST(export_conversion,
         std::string closing; // the last :62F: line
     } cases[] = {
         { "times that do not read leave the listed order",
-            { day_before, booking("3/2/2024", "10:00:00", "CET", "A", "1.00", ""),
-                booking("3/2/2024", "29:18:53", "CET", "B", "2.00", ""),
-                booking("3/2/2024", "09:00:00", "CET", "C", "3.00", ""),
-                booking("3/2/2024", "24:00:00", "CET", "D", "4.00", ""),
-                booking("3/2/2024", "", "CET", "E", "5.00", "115.00") },
-            { "O", "A", "B", "C", "D", "E" }, ":62F:C240302EUR000000000115,00" },
+            { day_before, booking("3/14/2024", "10:00:00", "CET", "A", "1.00", ""),
+                booking("3/14/2024", "29:18:53", "CET", "B", "2.00", ""),
+                booking("3/14/2024", "09:00:00", "CET", "C", "3.00", ""),
+                booking("3/14/2024", "24:00:00", "CET", "D", "4.00", ""),
+                booking("3/14/2024", "", "CET", "E", "5.00", "115.00") },
+            { "O", "A", "B", "C", "D", "E" }, ":62F:C240314EUR000000000115,00" },
         { "the night clocks go back, listed in order",
             { day_before, booking("10/27/2024", "02:30:00", "CEST", "A", "1.00", ""),
                 booking("10/27/2024", "02:10:00", "CET", "B", "2.00", ""),
@@ -816,30 +816,30 @@ TEST(export_conversion,
                 booking("10/27/2024", "02:30:00", "+02:00", "A", "1.00", "101.00") },
             { "O", "A", "B" }, ":62F:C241027EUR000000000103,00" },
         { "times of different unknown zones do not compare",
-            { day_before, booking("3/2/2024", "11:00:00", "Europe/Berlin", "A", "1.00", ""),
-                booking("3/2/2024", "10:00:00", "America/Los_Angeles", "B", "2.00", "103.00") },
-            { "O", "A", "B" }, ":62F:C240302EUR000000000103,00" },
+            { day_before, booking("3/14/2024", "11:00:00", "Europe/Berlin", "A", "1.00", ""),
+                booking("3/14/2024", "10:00:00", "America/Los_Angeles", "B", "2.00", "103.00") },
+            { "O", "A", "B" }, ":62F:C240314EUR000000000103,00" },
         { "a row of 0.00 inside a chain of one second",
-            { day_before, booking("3/2/2024", "12:00:00", "CET", "P", "-15.00", "110.00"),
-                booking("3/2/2024", "12:00:00", "CET", "Z", "0.00", "125.00"),
-                booking("3/2/2024", "12:00:00", "CET", "F", "25.00", "125.00") },
-            { "O", "F", "Z", "P" }, ":62F:C240302EUR000000000110,00" },
+            { day_before, booking("3/14/2024", "12:00:00", "CET", "P", "-15.00", "110.00"),
+                booking("3/14/2024", "12:00:00", "CET", "Z", "0.00", "125.00"),
+                booking("3/14/2024", "12:00:00", "CET", "F", "25.00", "125.00") },
+            { "O", "F", "Z", "P" }, ":62F:C240314EUR000000000110,00" },
         { "a card charge before the payment it funds",
-            { booking("3/2/2024", "12:00:00", "CET", "P", "-25.00", "12.10"),
-                booking("3/2/2024", "12:00:00", "CET", "F", "25.00", "37.10") },
-            { "F", "P" }, ":62F:C240302EUR000000000012,10" },
+            { booking("3/14/2024", "12:00:00", "CET", "P", "-25.00", "12.10"),
+                booking("3/14/2024", "12:00:00", "CET", "F", "25.00", "37.10") },
+            { "F", "P" }, ":62F:C240314EUR000000000012,10" },
         // The first line of either file must have a balance: rows of another currency there.
         { "empty balances at both ends and between",
-            { other_currency("3/1/2024", "07:00:00", "1.00"),
-                booking("3/1/2024", "08:00:00", "CET", "A", "10.00", ""),
-                booking("3/1/2024", "09:00:00", "CET", "B", "5.00", "115.00"),
-                booking("3/2/2024", "09:00:00", "CET", "C", "-7.00", ""),
-                booking("3/2/2024", "10:00:00", "CET", "D", "2.00", "110.00"),
-                booking("3/3/2024", "11:00:00", "CET", "E", "-20.00", ""),
-                other_currency("3/3/2024", "12:00:00", "2.00") },
-            { "A", "B", "C", "D", "E" }, ":62F:C240303EUR000000000090,00" },
+            { other_currency("3/13/2024", "07:00:00", "1.00"),
+                booking("3/13/2024", "08:00:00", "CET", "A", "10.00", ""),
+                booking("3/13/2024", "09:00:00", "CET", "B", "5.00", "115.00"),
+                booking("3/14/2024", "09:00:00", "CET", "C", "-7.00", ""),
+                booking("3/14/2024", "10:00:00", "CET", "D", "2.00", "110.00"),
+                booking("3/15/2024", "11:00:00", "CET", "E", "-20.00", ""),
+                other_currency("3/15/2024", "12:00:00", "2.00") },
+            { "A", "B", "C", "D", "E" }, ":62F:C240315EUR000000000090,00" },
         { "one date of more rows than are ordered at once", long_day, long_day_ids,
-            ":62F:C240302EUR000000020000,00" },
+            ":62F:C240314EUR000000020000,00" },
     };
     for (const auto& c : cases) {
         const std::string oldest_first = export_of(activity_titles, c.rows);
