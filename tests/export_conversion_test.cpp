@@ -759,6 +759,7 @@ TEST(export_conversion,
         std::vector<Row> rows; // oldest first
         std::vector<std::string> ids; // the entries oldest first
         std::string closing; // the last :62F: line
+        std::uint64_t findings = 0;
     } cases[] = {
         { "times that do not read leave the listed order",
             { day_before, booking("3/2/2024", "10:00:00", "CET", "A", "1.00", ""),
@@ -785,6 +786,11 @@ TEST(export_conversion,
                 booking("3/2/2024", "12:00:00", "CET", "Z", "0.00", "125.00"),
                 booking("3/2/2024", "12:00:00", "CET", "F", "25.00", "125.00") },
             { "O", "F", "Z", "P" }, ":62F:C240302EUR000000000110,00" },
+        { "a chain broken inside a second is followed as far as it goes",
+            { day_before, booking("3/2/2024", "12:00:00", "CET", "P", "-14.99", "100.00"),
+                booking("3/2/2024", "12:00:00", "CET", "F", "14.99", "114.99"),
+                booking("3/2/2024", "12:00:00", "CET", "X", "-14.99", "1045.00") },
+            { "O", "F", "P", "X" }, ":62F:C240302EUR000000001045,00", 1 },
         { "a card charge before the payment it funds",
             { booking("3/2/2024", "12:00:00", "CET", "P", "-25.00", "12.10"),
                 booking("3/2/2024", "12:00:00", "CET", "F", "25.00", "37.10") },
@@ -812,7 +818,7 @@ TEST(export_conversion,
                 = convert(oldest_first, settings_for("EUR", order), from_oldest);
             convert(newest_first, settings_for("EUR", order), from_newest);
             ASSERT_TRUE(outcome.written) << c.what;
-            EXPECT_EQ(outcome.balance.count, 0u) << c.what;
+            EXPECT_EQ(outcome.balance.count, c.findings) << c.what;
             EXPECT_TRUE(from_oldest == from_newest) << c.what << ", order " << order;
             if (order == 1)
                 continue;

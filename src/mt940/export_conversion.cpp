@@ -567,10 +567,61 @@ namespace {
         return trail;
     }
 
+    // For rows[first, last), all with a balance, that no order chains whole: from before (or
+    // the first row that no other row leads into and that leads on), the row listed first that
+    // continues the chain, else the next row listed.
+    std::vector<std::size_t> linked_order(const std::vector<BookedRow>& rows, std::size_t first,
+        std::size_t last, const Cents* before)
+    {
+        const auto before_of = [&](std::size_t i) { return *rows[i].balance - rows[i].net(); };
+        std::unordered_map<Cents, std::vector<std::size_t>, CentsHash> starting_at;
+        std::unordered_map<Cents, std::size_t, CentsHash> ending_at;
+        for (std::size_t i = last; i-- > first;) {
+            starting_at[before_of(i)].push_back(i); // back() is the earliest
+            ++ending_at[*rows[i].balance];
+        }
+        std::vector<bool> used(last - first, false);
+        std::vector<std::size_t> order;
+        order.reserve(last - first);
+        std::size_t scan = first;
+        const auto next_unused = [&]() {
+            while (used[scan - first])
+                ++scan;
+            return scan;
+        };
+        const auto unused_from = [&](Cents value) -> std::optional<std::size_t> {
+            const auto found = starting_at.find(value);
+            if (found == starting_at.end())
+                return std::nullopt;
+            auto& candidates = found->second;
+            while (!candidates.empty() && used[candidates.back() - first])
+                candidates.pop_back();
+            if (candidates.empty())
+                return std::nullopt;
+            return candidates.back();
+        };
+        std::optional<Cents> current;
+        if (before)
+            current = *before;
+        for (std::size_t i = first; i < last && !current; ++i)
+            if (!ending_at.count(before_of(i)) && starting_at.count(*rows[i].balance))
+                current = before_of(i);
+        while (order.size() < last - first) {
+            const std::optional<std::size_t> linked
+                = current ? unused_from(*current) : std::optional<std::size_t> {};
+            const std::size_t taken = linked ? *linked : next_unused();
+            used[taken - first] = true;
+            order.push_back(taken);
+            current = *rows[taken].balance;
+        }
+        return order;
+    }
+
     // Puts rows of one moment (oldest first) into an order their balances chain in: PayPal
     // lists rows of one second in no reliable order. Of the orders that chain, the listed one
     // stands (a row of amount 0.00 goes where it is listed), but a circle whose start nothing
-    // tells starts with a funding credit. The rows stay as listed when no order chains them all.
+    // tells starts with a funding credit. Where no order chains them all, the chain is followed
+    // as far as it goes.
     void chain_rows(
         std::vector<BookedRow>& rows, std::size_t first, std::size_t last, const Cents* before)
     {
@@ -591,7 +642,7 @@ namespace {
         if (!order && before)
             order = chained_order(rows, first, last, nullptr);
         if (!order)
-            return;
+            order = linked_order(rows, first, last, before);
         std::vector<BookedRow> ordered;
         ordered.reserve(last - first);
         for (const std::size_t i : *order)
