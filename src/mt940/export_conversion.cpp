@@ -848,9 +848,29 @@ namespace {
             return head ? *head : before(0);
         }
 
+        // The balance rows[first, last) (all with a balance) start from (end 1) or end with
+        // (end -1) in whatever order they chain: the one that more rows leave than reach, or
+        // the other way round; nullopt when there is none, as for a circle.
+        static std::optional<Cents> chain_end(
+            const std::vector<BookedRow>& rows, std::size_t first, std::size_t last, int end)
+        {
+            std::unordered_map<Cents, std::int64_t, CentsHash> surplus;
+            for (std::size_t i = first; i < last; ++i) {
+                ++surplus[*rows[i].balance - rows[i].net()];
+                --surplus[*rows[i].balance];
+            }
+            for (std::size_t i = first; i < last; ++i) {
+                const Cents value = end > 0 ? *rows[i].balance - rows[i].net() : *rows[i].balance;
+                if (surplus[value] == end)
+                    return value;
+            }
+            return std::nullopt;
+        }
+
         // The balance between two neighbouring dates (each oldest first) that a row of the
         // older one's last moment ends with and a row of the newer one's first moment starts
-        // from; nullopt when there is none.
+        // from, where their chains must end and start when that is known; nullopt when there is
+        // none.
         std::optional<Cents> meeting_balance(
             const std::vector<BookedRow>& older, const std::vector<BookedRow>& newer) const
         {
@@ -862,6 +882,21 @@ namespace {
                 ++last;
             if (!all_balanced(older, first, older.size()) || !all_balanced(newer, 0, last))
                 return std::nullopt;
+            const auto start = chain_end(newer, 0, last, 1);
+            const auto end = chain_end(older, first, older.size(), -1);
+            const auto ends_in = [&](Cents value, const std::vector<BookedRow>& rows,
+                                     std::size_t from, std::size_t to, bool after) {
+                for (std::size_t i = from; i < to; ++i)
+                    if ((after ? *rows[i].balance : *rows[i].balance - rows[i].net()) == value)
+                        return true;
+                return false;
+            };
+            if (start && end)
+                return *start == *end ? start : std::nullopt;
+            if (start)
+                return ends_in(*start, older, first, older.size(), true) ? start : std::nullopt;
+            if (end)
+                return ends_in(*end, newer, 0, last, false) ? end : std::nullopt;
             for (std::size_t i = first; i < older.size(); ++i)
                 for (std::size_t k = 0; k < last; ++k)
                     if (*newer[k].balance - newer[k].net() == *older[i].balance)
@@ -921,10 +956,11 @@ namespace {
                 while (last < rows.size() && in_one_moment(rows[last], rows[first]))
                     ++last;
                 chain_rows(rows, first, last, known ? &before : nullptr);
-                if (known && rows[last - 1].balance)
+                // The next moment starts where this one ends, also when nothing told where this
+                // one started.
+                known = balances_ && rows[last - 1].balance.has_value();
+                if (known)
                     before = *rows[last - 1].balance;
-                else
-                    known = false;
                 first = last;
             }
             start_running(rows, start);
