@@ -798,6 +798,7 @@ TEST(export_conversion,
         std::vector<Row> rows; // oldest first
         std::vector<std::string> ids; // the entries oldest first
         std::string closing; // the last :62F: line
+        std::uint64_t findings = 0;
     } cases[] = {
         { "times that do not read leave the listed order",
             { day_before, booking("3/14/2024", "10:00:00", "CET", "A", "1.00", ""),
@@ -824,6 +825,25 @@ TEST(export_conversion,
                 booking("3/14/2024", "12:00:00", "CET", "Z", "0.00", "125.00"),
                 booking("3/14/2024", "12:00:00", "CET", "F", "25.00", "125.00") },
             { "O", "F", "Z", "P" }, ":62F:C240314EUR000000000110,00" },
+        { "a chain broken inside a second is followed as far as it goes",
+            { day_before, booking("3/14/2024", "12:00:00", "CET", "P", "-14.99", "100.00"),
+                booking("3/14/2024", "12:00:00", "CET", "F", "14.99", "114.99"),
+                booking("3/14/2024", "12:00:00", "CET", "X", "-14.99", "1045.00") },
+            { "O", "F", "P", "X" }, ":62F:C240314EUR000000001045,00", 1 },
+        { "a moment after one whose start nothing told starts where that one ends",
+            { booking("3/14/2024", "08:05:10", "CET", "A", "15.00", "15.00"),
+                booking("3/14/2024", "08:06:41", "CET", "B", "-15.00", "0.00"),
+                booking("3/14/2024", "08:06:41", "CET", "C", "15.00", "15.00") },
+            { "A", "B", "C" }, ":62F:C240314EUR000000000015,00" },
+        { "two dates meet where the newer one's chain must start",
+            { booking("3/13/2024", "08:00:00", "CET", "A", "-5.00", "20.00"),
+                booking("3/13/2024", "08:00:00", "CET", "Z", "0.00", "20.00"),
+                booking("3/13/2024", "08:00:00", "CET", "B", "-20.00", "0.00"),
+                booking("3/13/2024", "08:00:00", "CET", "C", "25.00", "25.00"),
+                booking("3/14/2024", "08:00:00", "CET", "D", "25.00", "25.00"),
+                booking("3/14/2024", "08:00:00", "CET", "E", "25.00", "45.00"),
+                booking("3/14/2024", "08:00:00", "CET", "F", "-5.00", "20.00") },
+            { "C", "A", "Z", "B", "D", "F", "E" }, ":62F:C240314EUR000000000045,00" },
         { "a card charge before the payment it funds",
             { booking("3/14/2024", "12:00:00", "CET", "P", "-25.00", "12.10"),
                 booking("3/14/2024", "12:00:00", "CET", "F", "25.00", "37.10") },
@@ -851,7 +871,7 @@ TEST(export_conversion,
                 = convert(oldest_first, settings_for("EUR", order), from_oldest);
             convert(newest_first, settings_for("EUR", order), from_newest);
             ASSERT_TRUE(outcome.written) << c.what;
-            EXPECT_EQ(outcome.balance.count, 0u) << c.what;
+            EXPECT_EQ(outcome.balance.count, c.findings) << c.what;
             EXPECT_TRUE(from_oldest == from_newest) << c.what << ", order " << order;
             if (order == 1)
                 continue;

@@ -581,10 +581,61 @@ namespace {
         return trail;
     }
 
+    // For rows[first, last), all with a balance, that no order chains whole: from before (or
+    // the first row that no other row leads into and that leads on), the row listed first that
+    // continues the chain, else the next row listed.
+    std::vector<std::size_t> linked_order(const std::vector<BookedRow>& rows, std::size_t first,
+        std::size_t last, const Cents* before)
+    {
+        const auto before_of = [&](std::size_t i) { return *rows[i].balance - rows[i].net(); };
+        std::unordered_map<Cents, std::vector<std::size_t>, CentsHash> starting_at;
+        std::unordered_map<Cents, std::size_t, CentsHash> ending_at;
+        for (std::size_t i = last; i-- > first;) {
+            starting_at[before_of(i)].push_back(i); // back() is the earliest
+            ++ending_at[*rows[i].balance];
+        }
+        std::vector<bool> used(last - first, false);
+        std::vector<std::size_t> order;
+        order.reserve(last - first);
+        std::size_t scan = first;
+        const auto next_unused = [&]() {
+            while (used[scan - first])
+                ++scan;
+            return scan;
+        };
+        const auto unused_from = [&](Cents value) -> std::optional<std::size_t> {
+            const auto found = starting_at.find(value);
+            if (found == starting_at.end())
+                return std::nullopt;
+            auto& candidates = found->second;
+            while (!candidates.empty() && used[candidates.back() - first])
+                candidates.pop_back();
+            if (candidates.empty())
+                return std::nullopt;
+            return candidates.back();
+        };
+        std::optional<Cents> current;
+        if (before)
+            current = *before;
+        for (std::size_t i = first; i < last && !current; ++i)
+            if (!ending_at.count(before_of(i)) && starting_at.count(*rows[i].balance))
+                current = before_of(i);
+        while (order.size() < last - first) {
+            const std::optional<std::size_t> linked
+                = current ? unused_from(*current) : std::optional<std::size_t> {};
+            const std::size_t taken = linked ? *linked : next_unused();
+            used[taken - first] = true;
+            order.push_back(taken);
+            current = *rows[taken].balance;
+        }
+        return order;
+    }
+
     // Puts rows of one moment (oldest first) into an order their balances chain in: PayPal
     // lists rows of one second in no reliable order. Of the orders that chain, the listed one
     // stands (a row of amount 0.00 goes where it is listed), but a circle whose start nothing
-    // tells starts with a funding credit. The rows stay as listed when no order chains them all.
+    // tells starts with a funding credit. Where no order chains them all, the chain is followed
+    // as far as it goes.
     void chain_rows(
         std::vector<BookedRow>& rows, std::size_t first, std::size_t last, const Cents* before)
     {
@@ -605,7 +656,7 @@ namespace {
         if (!order && before)
             order = chained_order(rows, first, last, nullptr);
         if (!order)
-            return;
+            order = linked_order(rows, first, last, before);
         std::vector<BookedRow> ordered;
         ordered.reserve(last - first);
         for (const std::size_t i : *order)
@@ -811,9 +862,29 @@ namespace {
             return head ? *head : before(0);
         }
 
+        // The balance rows[first, last) (all with a balance) start from (end 1) or end with
+        // (end -1) in whatever order they chain: the one that more rows leave than reach, or
+        // the other way round; nullopt when there is none, as for a circle.
+        static std::optional<Cents> chain_end(
+            const std::vector<BookedRow>& rows, std::size_t first, std::size_t last, int end)
+        {
+            std::unordered_map<Cents, std::int64_t, CentsHash> surplus;
+            for (std::size_t i = first; i < last; ++i) {
+                ++surplus[*rows[i].balance - rows[i].net()];
+                --surplus[*rows[i].balance];
+            }
+            for (std::size_t i = first; i < last; ++i) {
+                const Cents value = end > 0 ? *rows[i].balance - rows[i].net() : *rows[i].balance;
+                if (surplus[value] == end)
+                    return value;
+            }
+            return std::nullopt;
+        }
+
         // The balance between two neighbouring dates (each oldest first) that a row of the
         // older one's last moment ends with and a row of the newer one's first moment starts
-        // from; nullopt when there is none.
+        // from, where their chains must end and start when that is known; nullopt when there is
+        // none.
         std::optional<Cents> meeting_balance(
             const std::vector<BookedRow>& older, const std::vector<BookedRow>& newer) const
         {
@@ -825,6 +896,21 @@ namespace {
                 ++last;
             if (!all_balanced(older, first, older.size()) || !all_balanced(newer, 0, last))
                 return std::nullopt;
+            const auto start = chain_end(newer, 0, last, 1);
+            const auto end = chain_end(older, first, older.size(), -1);
+            const auto ends_in = [&](Cents value, const std::vector<BookedRow>& rows,
+                                     std::size_t from, std::size_t to, bool after) {
+                for (std::size_t i = from; i < to; ++i)
+                    if ((after ? *rows[i].balance : *rows[i].balance - rows[i].net()) == value)
+                        return true;
+                return false;
+            };
+            if (start && end)
+                return *start == *end ? start : std::nullopt;
+            if (start)
+                return ends_in(*start, older, first, older.size(), true) ? start : std::nullopt;
+            if (end)
+                return ends_in(*end, newer, 0, last, false) ? end : std::nullopt;
             for (std::size_t i = first; i < older.size(); ++i)
                 for (std::size_t k = 0; k < last; ++k)
                     if (*newer[k].balance - newer[k].net() == *older[i].balance)
@@ -884,10 +970,11 @@ namespace {
                 while (last < rows.size() && in_one_moment(rows[last], rows[first]))
                     ++last;
                 chain_rows(rows, first, last, known ? &before : nullptr);
-                if (known && rows[last - 1].balance)
+                // The next moment starts where this one ends, also when nothing told where this
+                // one started.
+                known = balances_ && rows[last - 1].balance.has_value();
+                if (known)
                     before = *rows[last - 1].balance;
-                else
-                    known = false;
                 first = last;
             }
             start_running(rows, start);
