@@ -629,3 +629,135 @@ TEST_F(cli, balances_that_cannot_be_checked_are_said_on_stderr)
         EXPECT_TRUE(std::filesystem::exists(folder_.file("unchecked.txt"))) << c.what;
     }
 }
+
+namespace {
+
+// An English activity export whose rows after the header are given, one a line.
+std::string activity_export(const std::vector<std::string>& rows)
+{
+    std::string csv = "\"Date\",\"Time\",\"Name\",\"Type\",\"Currency\",\"Gross\",\"Balance\","
+                      "\"Transaction ID\",\"Balance Impact\"\r\n";
+    for (const std::string& row : rows)
+        csv += row + "\r\n";
+    return csv;
+}
+
+const std::string eur_credit = "\"1/14/2024\",\"10:00:00\",\"Ann\",\"Payment\",\"EUR\","
+                               "\"1,250.00\",\"1,250.00\",\"T1\",\"Credit\"";
+const std::string usd_credit = "\"1/16/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"USD\",\"7.00\","
+                               "\"7.00\",\"T3\",\"Credit\"";
+const std::string eur_debit = "\"2/2/2024\",\"09:00:00\",\"Dan\",\"Refund\",\"EUR\",\"-50.00\","
+                              "\"1,200.00\",\"T4\",\"Debit\"";
+
+} // namespace
+
+TEST_F(cli, every_currency_goes_into_a_file_of_its_own)
+{
+    struct Case {
+        const char* name; // of the CSV file, in the working folder
+        std::string csv;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+        std::vector<std::string> written;
+        std::vector<std::string> not_written;
+    };
+    const std::string mismatch = "This column number might not match with the ones in the CSV file";
+    const Case cases[] = {
+        { "two", activity_export({ eur_credit, usd_credit, eur_debit }), {}, exit_converted,
+            "Converted 2 records into 2 statements: two_EUR.txt\n"
+            "Converted 1 record into 1 statement: two_USD.txt\n",
+            "", { "two_EUR.txt", "two_USD.txt" }, { "two.txt" } },
+        { "named", activity_export({ eur_credit, usd_credit }), { "-o", "out.txt" }, exit_converted,
+            "Converted 1 record into 1 statement: out_EUR.txt\n"
+            "Converted 1 record into 1 statement: out_USD.txt\n",
+            "", { "out_EUR.txt", "out_USD.txt" }, { "named_EUR.txt", "out.txt" } },
+        // The worst status wins, and each finding is said after its currency.
+        { "custom", custom_export, {}, exit_balance_findings,
+            "Converted 2 records into 2 statements: custom_EUR.txt\n"
+            "Converted 1 record into 1 statement: custom_USD.txt\n",
+            "EUR: 1 booked row does not follow from the balance before it (CSV line 5). The MT940 "
+            "file was written; compare this row with PayPal.\n",
+            { "custom_EUR.txt", "custom_USD.txt" }, {} },
+        // A currency of memo rows alone has nothing to write; the others still convert.
+        { "memo",
+            activity_export({ eur_credit,
+                "\"1/15/2024\",\"11:00:00\",\"Bob\",\"Authorization\",\"USD\",\"-5.00\",\"0.00\","
+                "\"T2\",\"Memo\"" }),
+            {}, exit_converted, "Converted 1 record into 1 statement: memo_EUR.txt\n",
+            "USD: No records found with the selected currency, check the column number and its "
+            "contents. Rows per currency in the file: EUR 1, USD 1.\n",
+            { "memo_EUR.txt" }, { "memo_USD.txt" } },
+        // Without a currency column every row is in the configured currency.
+        { "single",
+            "\"Date\",\"Time\",\"Name\",\"Gross\",\"Balance\"\r\n"
+            "\"1/14/2024\",\"10:00:00\",\"Ann\",\"5.00\",\"5.00\"\r\n",
+            {}, exit_converted, "Converted 1 record into 1 statement: single_EUR.txt\n", "",
+            { "single_EUR.txt" }, { "single.txt" } },
+        // A misfit of the first row would be met by every currency: it is said once.
+        { "misfit", activity_export({ eur_credit, usd_credit }), { "--col-gross", "3" },
+            exit_bad_input, "", "EUR: Gross: " + mismatch + "\n", {},
+            { "misfit_EUR.txt", "misfit_USD.txt" } },
+        // A code that cannot be written would put rows into no file.
+        { "lower",
+            activity_export({ eur_credit,
+                "\"1/16/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"usd\",\"7.00\",\"7.00\",\"T3\","
+                "\"Credit\"" }),
+            {}, exit_bad_input, "Converted 1 record into 1 statement: lower_EUR.txt\n",
+            "\"usd\": 1 row in a currency that is no code of three capitals A-Z; not converted\n",
+            { "lower_EUR.txt" }, { "lower_usd.txt" } },
+        { "stream", activity_export({ eur_credit }), { "-o", "-" }, exit_usage, "",
+            "kavrel-convert: --currency all writes a file per currency and cannot write to "
+            "standard output\nTry 'kavrel-convert --help' for more information.\n",
+            {}, { "stream_EUR.txt" } },
+    };
+    for (const Case& c : cases) {
+        const std::string csv = std::string(c.name) + ".csv";
+        folder_.write(csv, c.csv);
+        std::vector<std::string> args { "--currency", "all", "--format", "unstructured" };
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(csv);
+        const CliRun result = run(args);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        for (const std::string& file : c.written)
+            EXPECT_TRUE(std::filesystem::exists(folder_.file(file))) << c.name << ' ' << file;
+        for (const std::string& file : c.not_written)
+            EXPECT_FALSE(std::filesystem::exists(folder_.file(file))) << c.name << ' ' << file;
+    }
+}
+
+TEST_F(cli, a_currency_file_holds_what_converting_that_currency_alone_writes)
+{
+    folder_.write("two.csv", activity_export({ eur_credit, usd_credit, eur_debit }));
+    ASSERT_EQ(run({ "--currency", "all", "--invoice-prefix", "INVOICE", "two.csv" }).status,
+        exit_converted);
+    for (const std::string code : { "EUR", "USD" }) {
+        const std::string alone = code + ".txt";
+        ASSERT_EQ(run({ "--currency", code, "--invoice-prefix", "INVOICE", "-o", alone, "two.csv" })
+                      .status,
+            exit_converted)
+            << code;
+        EXPECT_EQ(read_file(folder_.file("two_" + code + ".txt")), read_file(folder_.file(alone)))
+            << code;
+    }
+}
+
+TEST_F(cli, a_currency_that_fails_leaves_its_earlier_file_and_the_others_convert)
+{
+    const std::string earlier = "earlier\r\n";
+    folder_.write("two_USD.txt", earlier);
+    folder_.write("two.csv",
+        activity_export({ eur_credit,
+            "\"1/16/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"USD\",\"seven\",\"7.00\",\"T3\","
+            "\"Credit\"" }));
+    const CliRun result = run({ "--currency", "all", "two.csv" });
+    EXPECT_EQ(result.status, exit_bad_input);
+    EXPECT_EQ(result.out, "Converted 1 record into 1 statement: two_EUR.txt\n");
+    EXPECT_EQ(
+        result.err, "USD: Line 3: the value \"seven\" in column \"Gross\" is not an amount\n");
+    EXPECT_EQ(read_file(folder_.file("two_USD.txt")), earlier);
+    EXPECT_NE(read_file(folder_.file("two_EUR.txt")).find("EUR"), std::string::npos);
+}

@@ -215,6 +215,22 @@ TEST(file_names, output_name_replaces_the_last_three_characters)
         EXPECT_EQ(output_file_name_for(input), output) << input;
 }
 
+TEST(file_names, a_currency_file_has_the_code_before_the_extension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "history.txt", "history_USD.txt" },
+        { "/home/me/history.txt", "/home/me/history_USD.txt" },
+        { "out.v2.txt", "out.v2_USD.txt" },
+        { "out", "out_USD" },
+        // A dot of a folder, or the one that starts a hidden file, is no extension.
+        { "my.data/out", "my.data/out_USD" },
+        { "dd/.hidden", "dd/.hidden_USD" },
+        { "dd/.hidden.txt", "dd/.hidden_USD.txt" },
+    };
+    for (const auto& [output, named] : cases)
+        EXPECT_EQ(currency_file_name(output, "USD"), named) << output;
+}
+
 TEST(statement_lines, no_value_can_add_a_structured_subfield)
 {
     ConversionSettings settings = kavrel::testing::example_settings();

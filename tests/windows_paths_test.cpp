@@ -182,6 +182,17 @@ TEST(windows_paths, the_output_name_stays_in_a_folder_named_the_windows_way)
         EXPECT_EQ(output_file_name_for(input), output) << input;
 }
 
+TEST(windows_paths, a_currency_file_stays_in_a_folder_named_the_windows_way)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "my.data\\out", "my.data\\out_EUR" },
+        { "C:.hidden", "C:.hidden_EUR" },
+        { "C:\\dd\\export.txt", "C:\\dd\\export_EUR.txt" },
+    };
+    for (const auto& [output, named] : cases)
+        EXPECT_EQ(currency_file_name(output, "EUR"), named) << output;
+}
+
 TEST(windows_paths, a_file_read_only_or_held_open_is_left_as_it_was)
 {
     const TempDir folder;

@@ -4,6 +4,7 @@
 #include "csv/layout_check.h"
 #include "io/byte_stream.h"
 #include "lang/io_messages.h"
+#include "mt940/currency_files.h"
 #include "mt940/export_conversion.h"
 #include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
@@ -32,6 +33,11 @@ exists, else the default settings; the options below override them.
                             replaced by "txt"); - writes to standard output
   --config FILE             read the settings from FILE instead of ./Kavrel.cfg
   --currency CODE           currency whose transactions are converted (e.g. EUR)
+  --currency all            each currency of the export into its own file, named by putting
+                            _ and the code before the output's extension (history_USD.txt,
+                            history_EUR.txt); one line on standard output per file written.
+                            An export without a currency column is all in the configured
+                            currency and goes into that currency's file. Not with -o -
   --period monthly|daily    one statement per month or per day
   --format structured|unstructured
                             MT940 variant of the :86: lines
@@ -72,7 +78,8 @@ Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened,
 columns do not fit, a value does not read or the order of its dates cannot be told, 3 output
 cannot be written, 4 converted but some rows do not follow from the balance before them, 64
 usage error or an account number the format cannot hold. With status 1 nothing is written: an
-earlier output file stays as it was.
+earlier output file stays as it was. With --currency all the status is the worst of the
+currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record to write.
 )";
 
     struct UsageError {
@@ -87,6 +94,7 @@ earlier output file stays as it was.
         std::optional<std::string> account;
         bool layout = false;
         bool describe = false;
+        bool all_currencies = false;
         ColumnChoice choice;
         bool help = false;
         bool version = false;
@@ -190,7 +198,11 @@ earlier output file stays as it was.
                 request.choice.date_order = date_order_option(value);
             } else if (arg == "--columns") {
                 request.choice.recognise = choice(arg, value, "recognised", "configured") == 0;
+            } else if (arg == "--currency" && value == "all") {
+                // Lower case: "ALL" is the code of the Albanian lek.
+                request.all_currencies = true;
             } else if (arg == "--currency") {
+                request.all_currencies = false;
                 // The code is written into every balance line: three capitals, nothing else.
                 if (value.size() != 3 || !std::all_of(value.begin(), value.end(), [](char c) {
                         return c >= 'A' && c <= 'Z';
@@ -496,6 +508,131 @@ earlier output file stays as it was.
             err << describe(error) << '\n';
     }
 
+    // Says what conversions gave, on the streams of the command line.
+    struct Report {
+        const Request& request;
+        const MessageTexts& texts;
+        std::int32_t language;
+        std::ostream& err;
+
+        // The lines for one conversion into output_file_name, each on err after prefix but the
+        // "Converted" line, which goes to converted; returns its exit status. The recognition
+        // line, of the whole file, without the prefix and only when asked for.
+        int outcome(const ConversionOutcome& outcome, const std::string& output_file_name,
+            std::ostream& converted, std::string_view prefix, bool recognition) const
+        {
+            if (outcome.error) {
+                if (outcome.error->kind == IoError::Kind::open_input) {
+                    report_input_error(*outcome.error, texts, err);
+                    return exit_bad_input;
+                }
+                err << prefix << describe(*outcome.error) << '\n';
+                return outcome.error->kind == IoError::Kind::read ? exit_bad_input
+                                                                  : exit_bad_output;
+            }
+            if (recognition && request.choice.recognise && !outcome.reading.columns_recognised)
+                err << recognition_line(outcome.reading, language) << '\n';
+            for (const Misfit misfit : outcome.misfits)
+                err << prefix << misfit_message(misfit, texts) << '\n';
+            if (outcome.problem) {
+                err << prefix << problem_message(*outcome.problem, outcome.reading, language)
+                    << '\n';
+                if (outcome.problem->kind == InputProblem::Kind::date_order)
+                    err << prefix << date_order_option_line(language) << '\n';
+                return exit_bad_input;
+            }
+            if (!outcome.pre_test_passed)
+                return exit_bad_input;
+            if (!outcome.result.records_found) {
+                err << prefix << no_records_message(texts, outcome.reading.currencies, language)
+                    << '\n';
+                return exit_no_records;
+            }
+            const std::uint64_t taken = outcome.result.records_taken;
+            const std::uint64_t statements = outcome.result.statements;
+            converted << "Converted " << taken << (taken == 1 ? " record" : " records") << " into "
+                      << statements << (statements == 1 ? " statement: " : " statements: ")
+                      << output_file_name << '\n';
+            if (const std::string unchecked
+                = unchecked_balances_message(outcome.unchecked, language);
+                !unchecked.empty())
+                err << prefix << unchecked << '\n';
+            if (outcome.balance.count > 0) {
+                err << prefix << balance_message(outcome.balance, language) << '\n';
+                return exit_balance_findings;
+            }
+            return exit_converted;
+        }
+    };
+
+    // The worse of two currencies' statuses: a file or value that failed, then balance findings,
+    // then success; no record of a currency only when no other had one either.
+    int worse_status(int first, int second)
+    {
+        const auto rank = [](int status) {
+            switch (status) {
+            case exit_no_records:
+                return 0;
+            case exit_converted:
+                return 1;
+            case exit_balance_findings:
+                return 2;
+            case exit_bad_output:
+                return 3;
+            default:
+                return 4;
+            }
+        };
+        return rank(second) > rank(first) ? second : first;
+    }
+
+    // --currency all: one file per currency of the export, each said as a single conversion is,
+    // the lines on standard error after the currency's code.
+    int convert_each(const std::string& input_file_name, const std::string& output_file_name,
+        const ConversionSettings& settings, const MessageTexts& texts, const Request& request,
+        std::ostream& out, std::ostream& err)
+    {
+        const EachCurrencyOutcome each = convert_each_currency(
+            input_file_name, output_file_name, settings, texts, request.choice);
+        if (each.error) {
+            if (each.error->kind == IoError::Kind::open_input)
+                report_input_error(*each.error, texts, err);
+            else
+                err << describe(*each.error) << '\n';
+            return exit_bad_input;
+        }
+        const Report report { request, texts, settings.language_index, err };
+        int status = exit_no_records;
+        bool first = true; // no conversion has been said yet
+        for (const CurrencyConversion& conversion : each.conversions) {
+            const std::string prefix = conversion.code + ": ";
+            if (conversion.output_file_name.empty()) {
+                // Rows with an empty currency are skipped as a conversion of one currency skips
+                // them; any other code would be booked into a file of a name it cannot have.
+                if (conversion.code.empty()) {
+                    err << conversion.rows
+                        << (conversion.rows == 1 ? " row without a currency is"
+                                                 : " rows without a currency are")
+                        << " in no file\n";
+                    continue;
+                }
+                err << '"' << conversion.code << "\": " << conversion.rows
+                    << (conversion.rows == 1 ? " row" : " rows")
+                    << " in a currency that is no code of three capitals A-Z; not converted\n";
+                status = worse_status(status, exit_bad_input);
+                continue;
+            }
+            status = worse_status(status,
+                report.outcome(
+                    conversion.outcome, conversion.output_file_name, out, prefix, first));
+            first = false;
+        }
+        if (first)
+            err << no_records_message(texts, each.reading.currencies, settings.language_index)
+                << '\n';
+        return status;
+    }
+
     void print_layout(const LayoutRows& rows, std::ostream& out)
     {
         const std::size_t columns = std::max(rows.header.size(), rows.data.size());
@@ -523,6 +660,10 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (!request.input)
             throw UsageError { "no input file given" };
+        if (request.all_currencies && request.output == "-")
+            throw UsageError {
+                "--currency all writes a file per currency and cannot write to standard output"
+            };
         std::vector<std::string> notes;
         settings = settings_for(request, notes);
         for (const std::string& note : notes)
@@ -572,48 +713,14 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string output_file_name = to_standard_output
         ? std::string(standard_output_name)
         : request.output.value_or(output_file_name_for(input_file_name));
+    if (request.all_currencies)
+        return convert_each(input_file_name, output_file_name, settings, texts, request, out, err);
     const ConversionOutcome outcome = to_standard_output
         ? convert_to_stream(input_file_name, out, settings, texts, request.choice)
         : convert_export_file(input_file_name, output_file_name, settings, texts, request.choice);
-    const std::int32_t language = settings.language_index;
-    if (outcome.error) {
-        if (outcome.error->kind == IoError::Kind::open_input) {
-            report_input_error(*outcome.error, texts, err);
-            return exit_bad_input;
-        }
-        err << describe(*outcome.error) << '\n';
-        return outcome.error->kind == IoError::Kind::read ? exit_bad_input : exit_bad_output;
-    }
-    if (request.choice.recognise && !outcome.reading.columns_recognised)
-        err << recognition_line(outcome.reading, language) << '\n';
-    for (const Misfit misfit : outcome.misfits)
-        err << misfit_message(misfit, texts) << '\n';
-    if (outcome.problem) {
-        err << problem_message(*outcome.problem, outcome.reading, language) << '\n';
-        if (outcome.problem->kind == InputProblem::Kind::date_order)
-            err << date_order_option_line(language) << '\n';
-        return exit_bad_input;
-    }
-    if (!outcome.pre_test_passed)
-        return exit_bad_input;
-    if (!outcome.result.records_found) {
-        err << no_records_message(texts, outcome.reading.currencies, language) << '\n';
-        return exit_no_records;
-    }
-    const std::uint64_t taken = outcome.result.records_taken;
-    const std::uint64_t statements = outcome.result.statements;
+    const Report report { request, texts, settings.language_index, err };
     // With "-o -" standard output holds the statements alone.
-    (to_standard_output ? err : out)
-        << "Converted " << taken << (taken == 1 ? " record" : " records") << " into " << statements
-        << (statements == 1 ? " statement: " : " statements: ") << output_file_name << '\n';
-    if (const std::string unchecked = unchecked_balances_message(outcome.unchecked, language);
-        !unchecked.empty())
-        err << unchecked << '\n';
-    if (outcome.balance.count > 0) {
-        err << balance_message(outcome.balance, language) << '\n';
-        return exit_balance_findings;
-    }
-    return exit_converted;
+    return report.outcome(outcome, output_file_name, to_standard_output ? err : out, {}, true);
 }
 
 } // namespace kavrel

@@ -10,6 +10,10 @@ namespace kavrel {
 // characters gets ".txt" appended instead.
 std::string output_file_name_for(std::string_view input_file_name);
 
+// The file of one currency beside output_file_name: "_" and the code put before the extension
+// ("history.txt" gives "history_USD.txt"), or after the name when it has none.
+std::string currency_file_name(std::string_view output_file_name, std::string_view code);
+
 // True when both paths name one file: the same text, or the same existing file.
 bool same_file(const std::string& first, const std::string& second);
 

@@ -1021,13 +1021,13 @@ namespace {
         std::uint64_t newer_line_ = 0;
         BalanceFindings findings_;
     };
-    bool currency_code_valid(std::string_view code)
-    {
-        return code.size() == 3
-            && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    }
-
 } // namespace
+
+bool currency_code_valid(std::string_view code)
+{
+    return code.size() == 3
+        && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
 
 Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
     const ColumnChoice& choice, bool whole_file)
