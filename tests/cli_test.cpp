@@ -707,6 +707,13 @@ TEST_F(cli, every_currency_goes_into_a_file_of_its_own)
             {}, exit_bad_input, "Converted 1 record into 1 statement: lower_EUR.txt\n",
             "\"usd\": 1 row in a currency that is no code of three capitals A-Z; not converted\n",
             { "lower_EUR.txt" }, { "lower_usd.txt" } },
+        // Rows without a currency are skipped, as a conversion of one currency skips them.
+        { "blank",
+            activity_export({ eur_credit,
+                "\"1/16/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"\",\"7.00\",\"7.00\",\"T3\","
+                "\"Credit\"" }),
+            {}, exit_converted, "Converted 1 record into 1 statement: blank_EUR.txt\n",
+            "1 row without a currency is in no file\n", { "blank_EUR.txt" }, { "blank_.txt" } },
         { "stream", activity_export({ eur_credit }), { "-o", "-" }, exit_usage, "",
             "kavrel-convert: --currency all writes a file per currency and cannot write to "
             "standard output\nTry 'kavrel-convert --help' for more information.\n",
