@@ -204,9 +204,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             } else if (arg == "--currency") {
                 request.all_currencies = false;
                 // The code is written into every balance line: three capitals, nothing else.
-                if (value.size() != 3 || !std::all_of(value.begin(), value.end(), [](char c) {
-                        return c >= 'A' && c <= 'Z';
-                    }))
+                if (!currency_code_valid(value))
                     throw UsageError { "--currency takes a code of three capitals A-Z, not \""
                         + value + "\"" };
                 request.overrides.push_back([value](ConversionSettings& s) {
@@ -518,7 +516,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         // The lines for one conversion into output_file_name, each on err after prefix but the
         // "Converted" line, which goes to converted; returns its exit status. The recognition
         // line, of the whole file, without the prefix and only when asked for.
-        int outcome(const ConversionOutcome& outcome, const std::string& output_file_name,
+        int conversion(const ConversionOutcome& outcome, const std::string& output_file_name,
             std::ostream& converted, std::string_view prefix, bool recognition) const
         {
             if (outcome.error) {
@@ -623,11 +621,11 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
                 continue;
             }
             status = worse_status(status,
-                report.outcome(
+                report.conversion(
                     conversion.outcome, conversion.output_file_name, out, prefix, first));
             first = false;
         }
-        if (first)
+        if (first && status == exit_no_records)
             err << no_records_message(texts, each.reading.currencies, settings.language_index)
                 << '\n';
         return status;
@@ -720,7 +718,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         : convert_export_file(input_file_name, output_file_name, settings, texts, request.choice);
     const Report report { request, texts, settings.language_index, err };
     // With "-o -" standard output holds the statements alone.
-    return report.outcome(outcome, output_file_name, to_standard_output ? err : out, {}, true);
+    return report.conversion(outcome, output_file_name, to_standard_output ? err : out, {}, true);
 }
 
 } // namespace kavrel
