@@ -824,6 +824,13 @@ void TForm1::show_result(std::int32_t language_index)
                 ? conversion_summary(last_conversion_->result, last_conversion_->balance,
                     last_output_, language_index, last_conversion_->unchecked)
                 : not_converted_line(reason, language_index));
+        // A misfit that only warned stays in sight after its message box: it may be why
+        // what followed went wrong.
+        if (last_conversion_->pre_test_passed && !last_conversion_->misfits.empty()) {
+            if (!line.endsWith(QLatin1Char('.')))
+                line += QLatin1Char('.');
+            line += QLatin1Char(' ') + to_qt(misfits_line(last_conversion_->misfits, texts));
+        }
     }
     LabelResult->setText(line);
     place_result_lines();
@@ -973,12 +980,11 @@ void TForm1::Button2Click()
         show_message(stopped);
         return;
     }
-    for (const Misfit misfit : outcome.misfits)
-        show_message(misfit_message(misfit, texts));
+    // A failed pre-test's reason is its misfits: they are said once, not before it again.
+    if (!outcome.misfits.empty() && (outcome.problem || outcome.pre_test_passed))
+        show_message(misfits_line(outcome.misfits, texts));
     if (!stopped.empty()) {
-        // A failed pre-test has given its reasons in the boxes above.
-        if (outcome.problem || outcome.pre_test_passed)
-            show_message(stopped);
+        show_message(stopped);
         return;
     }
     if (outcome.balance.count > 0)

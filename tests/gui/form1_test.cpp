@@ -922,12 +922,11 @@ void Form1Test::pre_test_misfits_in_order()
     choose_file(window, services, csv);
     click(window, "Button2");
     const QString mismatch = qt(message_texts(2, site).msg_column_mismatch);
-    QCOMPARE(services.messages,
-        (QStringList { QStringLiteral("Date: ") + mismatch, QStringLiteral("Currency: ") + mismatch,
-            QStringLiteral("Gross: ") + mismatch, QStringLiteral("Paypal fee: ") + mismatch,
-            QStringLiteral("Balance: ") + mismatch }));
-    QCOMPARE(label(window, "LabelResult"),
-        QStringLiteral("Niet omgezet: Date, Currency, Gross, Paypal fee, Balance: ") + mismatch);
+    // One message names every misfit, and the result line says the same.
+    const QString misfits
+        = QStringLiteral("Date, Currency, Gross, Paypal fee, Balance: ") + mismatch;
+    QCOMPARE(services.messages, QStringList { misfits });
+    QCOMPARE(label(window, "LabelResult"), QStringLiteral("Niet omgezet: ") + misfits);
     QVERIFY(!place.exists("misfits.txt"));
     QVERIFY(services.editor_paths.isEmpty());
     // The pre-test is the conversion's first step, under the busy cursor.
@@ -954,15 +953,28 @@ void Form1Test::fee_misfit_warns_and_the_fee_stops_the_conversion()
     choose_file(window, services, csv);
     click(window, "Button2");
     // The pre-test only warns; the fee that does not read then stops the conversion.
-    QCOMPARE(services.messages,
-        (QStringList {
-            QStringLiteral(
-                "Paypal fee: This column number might not match with the ones in the CSV file"),
-            QStringLiteral("Line 2: the value \"none\" in column \"Fee\" is not an amount") }));
-    QCOMPARE(
-        label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[1]);
+    const QString warning = QStringLiteral(
+        "Paypal fee: This column number might not match with the ones in the CSV file");
+    const QString stopped
+        = QStringLiteral("Line 2: the value \"none\" in column \"Fee\" is not an amount");
+    QCOMPARE(services.messages, (QStringList { warning, stopped }));
+    QCOMPARE(label(window, "LabelResult"),
+        QStringLiteral("Not converted: ") + stopped + QStringLiteral(". ") + warning);
     QVERIFY(services.editor_paths.isEmpty());
     QVERIFY(!place.exists("fee.txt"));
+
+    // A fee column beyond the rows only warns; the result line keeps the warning beside the
+    // reason it led to.
+    services.messages.clear();
+    const std::string good = place.folder.write("good.csv", data_file("worked_example.csv"));
+    choose_file(window, services, good);
+    type_into(box(window, "ComboBox6"), QStringLiteral("50"));
+    click(window, "Button2");
+    QCOMPARE(services.messages.size(), 2);
+    QCOMPARE(services.messages[0], warning);
+    QCOMPARE(label(window, "LabelResult"),
+        QStringLiteral("Not converted: ") + services.messages[1] + QStringLiteral(" ") + warning);
+    QVERIFY(!place.exists("good.txt"));
 }
 
 void Form1Test::no_record_of_the_currency()
