@@ -1071,7 +1071,6 @@ void TForm1::MenuItem8Click()
     if (recognition_ && recognition_->columns_recognised)
         set_configured_columns(defaults, recognition_->columns);
     show_settings(defaults);
-    show_columns_in_use(language_index_);
 }
 
 void TForm1::MenuItem3Click() { close(); }
