@@ -43,7 +43,8 @@ public:
     }
     std::optional<QString> choose_open_file(const QString&, const QString&) override { return csv; }
     void set_busy(bool busy) override { real.set_busy(busy); }
-    void open_url(const QString&) override { }
+    bool ask_yes_no(const QString&) override { return false; }
+    bool open_url(const QString&) override { return true; }
     bool open_in_editor(const QString&) override
     {
         editor_launched = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@
 #include "settings/config_file.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -136,6 +137,14 @@ namespace {
         if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
             return std::nullopt;
         return path;
+    }
+
+    // Where an address leads, as a user would type it into a browser or a file manager: a local
+    // file's path, else the address itself.
+    QString address_location(const std::string& address)
+    {
+        const QUrl url(to_qt(address));
+        return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : to_qt(address);
     }
 
     // The captions of the column boxes' labels, in the order of the settings' column fields.
@@ -316,10 +325,16 @@ void TForm1::create_menu()
         &TForm1::MenuItem7Click, &TForm1::MenuItem11Click, &TForm1::MenuItem6Click,
         &TForm1::MenuItem15Click
     };
+    // One language is in use at a time: the menu shows which.
+    auto* languages = new QActionGroup(MenuItem9);
+    languages->setExclusive(true);
     for (std::size_t index = 0; index < language_menu.size(); ++index) {
         QAction* entry = MenuItem9->addAction(
             to_qt(language_menu[index].caption), this, language_handlers[index]);
         entry->setObjectName(to_qt(language_menu[index].object_name));
+        entry->setCheckable(true);
+        languages->addAction(entry);
+        language_actions_[index] = entry;
     }
 
     MenuItem2 = MainMenu1->addMenu(QString());
@@ -656,6 +671,7 @@ void TForm1::show_settings(const ConversionSettings& shown)
 {
     show_column_numbers(shown);
     account_number_ = shown.account_number;
+    account_typed_ = shown.account_number;
     Edit2->setText(to_qt(shown.account_number));
     const bool listed = shown.currency_index >= 0
         && shown.currency_index < static_cast<std::int32_t>(currency_list.size());
@@ -824,6 +840,13 @@ void TForm1::show_result(std::int32_t language_index)
                 ? conversion_summary(last_conversion_->result, last_conversion_->balance,
                     last_output_, language_index, last_conversion_->unchecked)
                 : not_converted_line(reason, language_index));
+        // A misfit that only warned stays in sight after its message box: it may be why
+        // what followed went wrong.
+        if (last_conversion_->pre_test_passed && !last_conversion_->misfits.empty()) {
+            if (!line.endsWith(QLatin1Char('.')))
+                line += QLatin1Char('.');
+            line += QLatin1Char(' ') + to_qt(misfits_line(last_conversion_->misfits, texts));
+        }
     }
     LabelResult->setText(line);
     place_result_lines();
@@ -867,6 +890,8 @@ void TForm1::apply_language(std::int32_t index)
     if (!valid_language(index))
         return;
     language_index_ = index;
+    for (std::size_t entry = 0; entry < language_menu.size(); ++entry)
+        language_actions_[entry]->setChecked(language_menu[entry].language_index == index);
     show_texts(index);
     texts = message_texts(index, site_url_);
     show_result(index);
@@ -895,7 +920,8 @@ void TForm1::take_csv_file(const QString& path)
     Edit1->setText(path);
     output_file_name = output_file_name_for(input_file_name);
     last_csv_path_ = input_file_name;
-    // The last result was another file's.
+    // The rows shown and the last result were another file's.
+    StringGrid1->clear_rows();
     last_conversion_.reset();
     show_result(language_index_);
 
@@ -973,12 +999,11 @@ void TForm1::Button2Click()
         show_message(stopped);
         return;
     }
-    for (const Misfit misfit : outcome.misfits)
-        show_message(misfit_message(misfit, texts));
+    // A failed pre-test's reason is its misfits: they are said once, not before it again.
+    if (!outcome.misfits.empty() && (outcome.problem || outcome.pre_test_passed))
+        show_message(misfits_line(outcome.misfits, texts));
     if (!stopped.empty()) {
-        // A failed pre-test has given its reasons in the boxes above.
-        if (outcome.problem || outcome.pre_test_passed)
-            show_message(stopped);
+        show_message(stopped);
         return;
     }
     if (outcome.balance.count > 0)
@@ -1027,16 +1052,24 @@ void TForm1::ComboBoxDateFormChange()
 
 void TForm1::Edit2EditingDone()
 {
-    const std::string normalized
-        = account_number_in_format(from_qt(Edit2->text()), ComboBox10->chosen());
+    // The box shows the number as the format keeps it; what the user typed is kept beside it, so
+    // that a format switched back gives it back.
+    if (Edit2->isModified() || Edit2->text() != to_qt(account_number_))
+        account_typed_ = from_qt(Edit2->text());
+    const std::string normalized = account_number_in_format(account_typed_, ComboBox10->chosen());
     Edit2->setText(to_qt(normalized));
     account_number_ = normalized;
 }
 
 void TForm1::MenuItem8Click()
 {
+    if (!services_.ask_yes_no(to_qt(default_settings_question(language_index_))))
+        return;
     ConversionSettings defaults = settings_from_controls();
     reset_to_defaults(defaults);
+    // The loaded file's columns are what the file holds, not a setting to forget.
+    if (recognition_ && recognition_->columns_recognised)
+        set_configured_columns(defaults, recognition_->columns);
     show_settings(defaults);
 }
 
@@ -1050,8 +1083,16 @@ void TForm1::MenuItem11Click() { apply_language(2); }
 void TForm1::MenuItem6Click() { apply_language(5); }
 void TForm1::MenuItem15Click() { apply_language(7); }
 
-void TForm1::MenuItem12Click() { services_.open_url(to_qt(texts.help_url)); }
+void TForm1::MenuItem12Click()
+{
+    if (!services_.open_url(to_qt(texts.help_url)))
+        show_message(
+            help_not_opened_message(from_qt(address_location(texts.help_url)), language_index_));
+}
 void TForm1::MenuItem14Click() { services_.open_url(to_qt(home_address(site_url_))); }
-void TForm1::MenuItem13Click() { show_message(about_text); }
+void TForm1::MenuItem13Click()
+{
+    show_message(about_text(from_qt(address_location(home_address(site_url_)))));
+}
 
 } // namespace kavrel

@@ -138,6 +138,8 @@ private:
     std::int32_t language_index_ = language_english;
     std::string last_csv_path_;
     std::string account_number_;
+    // The account number as last typed, before the format normalised it.
+    std::string account_typed_;
     std::int32_t statement_period_ = designed_period;
 
     // The run's single instances.
@@ -238,6 +240,8 @@ private:
     QAction* MenuItem12 = nullptr;
     QAction* MenuItem14 = nullptr;
     QAction* MenuItem13 = nullptr;
+    // The Language menu's entries in the order of language_menu.
+    std::array<QAction*, 7> language_actions_ {};
 
     // The column boxes in the order of the settings' column fields.
     std::array<DropDownBox*, 10> column_boxes_ {};

@@ -20,8 +20,11 @@ public:
         = 0;
     // The busy cursor over the whole application, or back to the normal one.
     virtual void set_busy(bool busy) = 0;
-    // Hands an address to the web browser and returns at once; an empty address is ignored.
-    virtual void open_url(const QString& url) = 0;
+    // A modal question with Yes and No buttons; true once the user has answered Yes.
+    virtual bool ask_yes_no(const QString& question) = 0;
+    // Hands an address to the web browser and returns at once; false when no browser took it or
+    // the address is empty.
+    virtual bool open_url(const QString& url) = 0;
     // Starts the text editor on path without waiting for it; false when it could not be started.
     virtual bool open_in_editor(const QString& path) = 0;
 };

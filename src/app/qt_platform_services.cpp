@@ -48,10 +48,19 @@ void QtPlatformServices::set_busy(bool busy)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void QtPlatformServices::open_url(const QString& url)
+bool QtPlatformServices::ask_yes_no(const QString& question)
 {
-    if (!url.isEmpty())
-        QDesktopServices::openUrl(QUrl(url));
+    QMessageBox box(QMessageBox::Question, to_qt(application_title), question,
+        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // Enter alone must not throw the settings away.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtPlatformServices::open_url(const QString& url)
+{
+    return !url.isEmpty() && QDesktopServices::openUrl(QUrl(url));
 }
 
 bool QtPlatformServices::open_in_editor(const QString& path)

@@ -16,7 +16,8 @@ public:
     std::optional<QString> choose_open_file(
         const QString& filter, const QString& start_folder) override;
     void set_busy(bool busy) override;
-    void open_url(const QString& url) override;
+    bool ask_yes_no(const QString& question) override;
+    bool open_url(const QString& url) override;
     bool open_in_editor(const QString& path) override;
 };
 

@@ -221,4 +221,10 @@ std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_
         + ")";
 }
 
+std::string about_text(std::string_view help_location)
+{
+    return " The Kavrel developers\r\n December 2026\r\n version 1.0\r\n Help: "
+        + std::string(help_location);
+}
+
 } // namespace kavrel

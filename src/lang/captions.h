@@ -92,11 +92,11 @@ inline constexpr std::string_view csv_filter_description = "Paypal comma seperat
 inline constexpr std::string_view csv_filter_pattern = "*.csv";
 inline constexpr std::string_view input_designed_text = "*.csv";
 
-// Four lines, each starting with a blank: who, when, the version, where to write. The version is
-// the About box's own short form ("1.0"); kavrel-convert --version prints CMake's full project
-// version ("1.0.0").
-inline constexpr std::string_view about_text
-    = " The Kavrel developers\r\n December 2026\r\n version 1.0\r\n kavrel@example.org";
+// The About text: four lines, each starting with a blank: who, when, the version, and where the
+// help pages are (help_location: the web site's address or the shipped pages' path). The version
+// is the About box's own short form ("1.0"); kavrel-convert --version prints CMake's full
+// project version ("1.0.0").
+std::string about_text(std::string_view help_location);
 
 // One entry of the Language menu: its object name, its caption (always in its own language)
 // and the language it applies, in the order the menu lists them.

@@ -302,6 +302,33 @@ namespace {
         "Impossibile avviare l’editor di testo per il file ",
         "No se pudo iniciar el editor de texto para el archivo " };
 
+    constexpr SevenTexts default_settings_asked {
+        "Set every setting but the language back to its default? The columns recognised in the "
+        "loaded file stay.",
+        "Alle instellingen behalve de taal terugzetten naar hun standaardwaarde? De kolommen die "
+        "in het geladen bestand zijn herkend blijven.",
+        "Alle Einstellungen außer der Sprache auf ihre Standardwerte zurücksetzen? Die in der "
+        "geladenen Datei erkannten Spalten bleiben.",
+        "Remettre tous les réglages sauf la langue à leur valeur par défaut ? Les colonnes "
+        "reconnues dans le fichier chargé sont conservées.",
+        "Przywrócić wszystkie ustawienia oprócz języka do wartości domyślnych? Kolumny rozpoznane "
+        "we wczytanym pliku pozostaną.",
+        "Riportare tutte le impostazioni tranne la lingua ai valori predefiniti? Le colonne "
+        "riconosciute nel file caricato restano.",
+        "¿Restablecer todos los ajustes salvo el idioma a sus valores predeterminados? Las "
+        "columnas reconocidas en el archivo cargado se mantienen."
+    };
+
+    constexpr SevenTexts help_not_opened {
+        "No web browser could be opened. The help page is here: ",
+        "Er kon geen webbrowser worden geopend. De helppagina staat hier: ",
+        "Es ließ sich kein Webbrowser öffnen. Die Hilfeseite liegt hier: ",
+        "Aucun navigateur web n’a pu être ouvert. La page d’aide se trouve ici : ",
+        "Nie można otworzyć przeglądarki internetowej. Strona pomocy znajduje się tutaj: ",
+        "Impossibile aprire un browser web. La pagina di aiuto si trova qui: ",
+        "No se pudo abrir ningún navegador web. La página de ayuda está aquí: "
+    };
+
     bool is_file_address(std::string_view base)
     {
         constexpr std::string_view scheme = "file:";
@@ -391,6 +418,16 @@ std::string system_reason(std::string_view reason, int error_number, std::int32_
 std::string editor_not_started_message(std::string_view path, std::int32_t language_index)
 {
     return std::string(in_language(editor_not_started, language_index)) + std::string(path);
+}
+
+std::string default_settings_question(std::int32_t language_index)
+{
+    return std::string(in_language(default_settings_asked, language_index));
+}
+
+std::string help_not_opened_message(std::string_view location, std::int32_t language_index)
+{
+    return std::string(in_language(help_not_opened, language_index)) + std::string(location);
 }
 
 std::string fill_placeholders(std::string_view text,

@@ -69,6 +69,14 @@ std::string system_reason(std::string_view reason, int error_number, std::int32_
 // "The text editor could not be started for <path>" in language_index (English outside 1 to 7).
 std::string editor_not_started_message(std::string_view path, std::int32_t language_index);
 
+// The question "Default settings" asks before it resets the settings, in language_index (English
+// outside 1 to 7).
+std::string default_settings_question(std::int32_t language_index);
+
+// Help could not hand its page to a web browser: where the page is, so that it can be opened by
+// hand, in language_index (English outside 1 to 7).
+std::string help_not_opened_message(std::string_view location, std::int32_t language_index);
+
 // The fixed English prefixes the pre-test puts before msg_column_mismatch.
 inline constexpr std::string_view prefix_date = "Date: ";
 inline constexpr std::string_view prefix_currency = "Currency: ";

@@ -244,6 +244,11 @@ private slots:
     void no_format_chosen_leaves_the_controls_and_the_account();
     void convert_refuses_an_account_number_the_format_cannot_hold();
     void default_settings_command();
+    void default_settings_asks_first_and_keeps_the_recognised_columns();
+    void format_switched_back_gives_the_account_number_as_typed();
+    void new_file_empties_the_grid_rows();
+    void language_menu_checks_the_language_in_use();
+    void help_without_a_browser_says_where_the_page_is();
     void typed_column_and_currency_texts();
     void file_selection_and_the_starting_folder();
     void layout_check_fills_the_grid();
@@ -722,6 +727,7 @@ void Form1Test::default_settings_command()
     type_into(edit(window, "Edit4"), QStringLiteral("D"));
     type_into(edit(window, "Edit5"), QStringLiteral("Faktura "));
 
+    services.yes_no_answers << true;
     trigger(window, "MenuItem8");
     ConversionSettings expected = settings_after_start(std::nullopt);
     expected.language_index = 5;
@@ -850,12 +856,12 @@ void Form1Test::unopenable_file_is_reported_and_the_layout_check_empties_the_gri
     click(window, "Button4");
     QCOMPARE(services.messages, QStringList());
 
-    // Said when chosen, and again by the layout check, which empties the rows.
+    // Said when chosen, and again by the layout check; the rows of the last file go at once.
     const QString no_input = qt(message_texts(7, site).msg_no_input_file);
     choose_file(window, services, place.folder.file("missing.csv"));
     QCOMPARE(services.messages, QStringList { no_input });
     QCOMPARE(label(window, "LabelRecognition"), QString());
-    QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
+    QCOMPARE(grid->cell(1, 1), QString());
     click(window, "Button4");
     QCOMPARE(services.messages, (QStringList { no_input, no_input }));
     QCOMPARE(grid->cell(1, 1), QString());
@@ -922,12 +928,11 @@ void Form1Test::pre_test_misfits_in_order()
     choose_file(window, services, csv);
     click(window, "Button2");
     const QString mismatch = qt(message_texts(2, site).msg_column_mismatch);
-    QCOMPARE(services.messages,
-        (QStringList { QStringLiteral("Date: ") + mismatch, QStringLiteral("Currency: ") + mismatch,
-            QStringLiteral("Gross: ") + mismatch, QStringLiteral("Paypal fee: ") + mismatch,
-            QStringLiteral("Balance: ") + mismatch }));
-    QCOMPARE(label(window, "LabelResult"),
-        QStringLiteral("Niet omgezet: Date, Currency, Gross, Paypal fee, Balance: ") + mismatch);
+    // One message names every misfit, and the result line says the same.
+    const QString misfits
+        = QStringLiteral("Date, Currency, Gross, Paypal fee, Balance: ") + mismatch;
+    QCOMPARE(services.messages, QStringList { misfits });
+    QCOMPARE(label(window, "LabelResult"), QStringLiteral("Niet omgezet: ") + misfits);
     QVERIFY(!place.exists("misfits.txt"));
     QVERIFY(services.editor_paths.isEmpty());
     // The pre-test is the conversion's first step, under the busy cursor.
@@ -954,15 +959,28 @@ void Form1Test::fee_misfit_warns_and_the_fee_stops_the_conversion()
     choose_file(window, services, csv);
     click(window, "Button2");
     // The pre-test only warns; the fee that does not read then stops the conversion.
-    QCOMPARE(services.messages,
-        (QStringList {
-            QStringLiteral(
-                "Paypal fee: This column number might not match with the ones in the CSV file"),
-            QStringLiteral("Line 2: the value \"none\" in column \"Fee\" is not an amount") }));
-    QCOMPARE(
-        label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[1]);
+    const QString warning = QStringLiteral(
+        "Paypal fee: This column number might not match with the ones in the CSV file");
+    const QString stopped
+        = QStringLiteral("Line 2: the value \"none\" in column \"Fee\" is not an amount");
+    QCOMPARE(services.messages, (QStringList { warning, stopped }));
+    QCOMPARE(label(window, "LabelResult"),
+        QStringLiteral("Not converted: ") + stopped + QStringLiteral(". ") + warning);
     QVERIFY(services.editor_paths.isEmpty());
     QVERIFY(!place.exists("fee.txt"));
+
+    // A fee column beyond the rows only warns; the result line keeps the warning beside the
+    // reason it led to.
+    services.messages.clear();
+    const std::string good = place.folder.write("good.csv", data_file("worked_example.csv"));
+    choose_file(window, services, good);
+    type_into(box(window, "ComboBox6"), QStringLiteral("50"));
+    click(window, "Button2");
+    QCOMPARE(services.messages.size(), 2);
+    QCOMPARE(services.messages[0], warning);
+    QCOMPARE(label(window, "LabelResult"),
+        QStringLiteral("Not converted: ") + services.messages[1] + QStringLiteral(" ") + warning);
+    QVERIFY(!place.exists("good.txt"));
 }
 
 void Form1Test::no_record_of_the_currency()
@@ -1141,6 +1159,143 @@ void Form1Test::output_that_would_overwrite_the_input_is_refused()
     QCOMPARE(services.busy_calls, (QList<bool> { true, false }));
 }
 
+void Form1Test::default_settings_asks_first_and_keeps_the_recognised_columns()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("activity.csv", activity_export(bookings));
+    RecordingServices services;
+    TForm1 window(services, site);
+    trigger(window, "MenuItem4");
+    choose_file(window, services, csv);
+    const QStringList recognised = column_box_texts(window);
+    QCOMPARE(recognised[6], QStringLiteral("30"));
+    type_into(box(window, "ComboBox2"), QStringLiteral("12"));
+    type_into(edit(window, "Edit5"), QStringLiteral("Faktura "));
+
+    // No keeps every setting as it is.
+    services.yes_no_answers << false;
+    trigger(window, "MenuItem8");
+    QCOMPARE(services.questions, QStringList { qt(default_settings_question(3)) });
+    QCOMPARE(box(window, "ComboBox2")->currentText(), QStringLiteral("12"));
+    QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Faktura "));
+
+    // Yes resets them, but the columns are the loaded file's, not the designed ones.
+    services.yes_no_answers << true;
+    trigger(window, "MenuItem8");
+    QCOMPARE(services.questions.size(), 2);
+    QCOMPARE(column_box_texts(window), recognised);
+    QCOMPARE(window.settings_from_controls().col_balance, 30);
+    QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Factuur nr."));
+    QCOMPARE(services.messages, QStringList());
+}
+
+void Form1Test::format_switched_back_gives_the_account_number_as_typed()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    QLineEdit* account = edit(window, "Edit2");
+    DropDownBox* format = box(window, "ComboBox10");
+
+    pick(format, format_structured);
+    enter_into(account, QStringLiteral("12345"));
+    pick(format, format_unstructured);
+    QCOMPARE(account->text(), QStringLiteral("0000012345"));
+    QCOMPARE(qt(window.settings_from_controls().account_number), QStringLiteral("0000012345"));
+    // Leaving the box unchanged confirms what it shows, not a new number.
+    account->setFocus();
+    QTest::keyClick(account, Qt::Key_Return);
+    pick(format, format_structured);
+    QCOMPARE(account->text(), QStringLiteral("12345"));
+    QCOMPARE(qt(window.settings_from_controls().account_number), QStringLiteral("12345"));
+
+    // Grouped digits typed for the unstructured format come back grouped.
+    pick(format, format_unstructured);
+    enter_into(account, QStringLiteral("12-34.56"));
+    QCOMPARE(account->text(), QStringLiteral("0000123456"));
+    pick(format, format_structured);
+    QCOMPARE(account->text(), QStringLiteral("12-34.56"));
+    pick(format, format_unstructured);
+    QCOMPARE(account->text(), QStringLiteral("0000123456"));
+}
+
+void Form1Test::new_file_empties_the_grid_rows()
+{
+    const Workplace place;
+    const std::string other = place.folder.write("activity.csv", activity_export(bookings));
+    RecordingServices services;
+    TForm1 window(services, site);
+    auto* grid = child<LayoutGrid>(window, "StringGrid1");
+    choose_file(window, services, write_layout_file(place));
+    click(window, "Button4");
+    QCOMPARE(grid->cell(1, 1), QStringLiteral("\"Date\""));
+    QCOMPARE(grid->cell(1, 2), QStringLiteral("1"));
+
+    choose_file(window, services, other);
+    for (int column = 1; column <= LayoutGrid::data_columns; ++column)
+        for (int row = 1; row <= LayoutGrid::data_rows; ++row)
+            QCOMPARE(grid->cell(column, row), QString());
+    QCOMPARE(grid->cell(0, 1), QStringLiteral("Column title"));
+}
+
+void Form1Test::language_menu_checks_the_language_in_use()
+{
+    const Workplace place;
+    write_stored_config(place, { { 18, "4" } });
+    RecordingServices services;
+    TForm1 window(services, site);
+    const auto checked = [&window] {
+        QStringList names;
+        for (const LanguageMenuEntry& entry : language_menu) {
+            const auto* action = child<QAction>(window, std::string(entry.object_name).c_str());
+            if (!action->isCheckable())
+                names << QStringLiteral("not checkable: ") + action->objectName();
+            if (action->isChecked())
+                names << action->objectName();
+        }
+        return names;
+    };
+    // The language stored at the last close, as shown from the start.
+    QCOMPARE(window.settings_from_controls().language_index, 4);
+    QCOMPARE(checked(), QStringList { u"MenuItem5"_s });
+    for (const LanguageMenuEntry& entry : language_menu) {
+        trigger(window, std::string(entry.object_name).c_str());
+        QCOMPARE(checked(), QStringList { qt(std::string(entry.object_name)) });
+    }
+    // Choosing the language in use again leaves it checked.
+    trigger(window, "MenuItem15");
+    QCOMPARE(checked(), QStringList { u"MenuItem15"_s });
+}
+
+void Form1Test::help_without_a_browser_says_where_the_page_is()
+{
+    const Workplace place;
+    const QString help_folder = qt(place.folder.path().string()) + QStringLiteral("/help");
+    RecordingServices services;
+    services.browser_opens = false;
+    TForm1 window(services, QUrl::fromLocalFile(help_folder).toString().toStdString());
+    trigger(window, "MenuItem11");
+    trigger(window, "MenuItem12");
+    const QString page = QDir::toNativeSeparators(help_folder + QStringLiteral("/nl/index.html"));
+    QCOMPARE(services.urls, QStringList { QUrl::fromLocalFile(page).toString() });
+    QCOMPARE(services.messages, QStringList { qt(help_not_opened_message(page.toStdString(), 2)) });
+    QVERIFY(services.messages[0].endsWith(QStringLiteral(": ") + page));
+
+    // About names the same pages, by their path.
+    services.messages.clear();
+    trigger(window, "MenuItem13");
+    QCOMPARE(services.messages.size(), 1);
+    QCOMPARE(services.messages[0].split(QLatin1Char('\n')).last(),
+        QStringLiteral(" Help: ")
+            + QDir::toNativeSeparators(help_folder + QStringLiteral("/index.html")));
+
+    // A browser that takes the page leaves nothing to say.
+    services.messages.clear();
+    services.browser_opens = true;
+    trigger(window, "MenuItem12");
+    QCOMPARE(services.messages, QStringList());
+}
+
 void Form1Test::help_update_and_about()
 {
     const Workplace place;
@@ -1160,7 +1315,8 @@ void Form1Test::help_update_and_about()
     QCOMPARE(about.size(), 4);
     QCOMPARE(about[2], QStringLiteral(" version 1.0"));
     QVERIFY(about[0].contains(QStringLiteral("the Kavrel developers"), Qt::CaseInsensitive));
-    QVERIFY(about[3].contains(QStringLiteral("@example.")));
+    // The way to the project is where Help leads.
+    QCOMPARE(about[3], QStringLiteral(" Help: ") + qt(site));
     for (const QString& line : about)
         QVERIFY(line.startsWith(QLatin1Char(' ')));
 }
@@ -1553,6 +1709,7 @@ void Form1Test::dialect_choice_converts_and_is_kept()
     RecordingServices services;
     TForm1 window(services, site);
     QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_standard);
+    services.yes_no_answers << true;
     trigger(window, "MenuItem8");
     QCOMPARE(box(window, "ComboBoxDialect")->chosen(), dialect_designed);
     QCOMPARE(window.settings_from_controls().mt940_dialect, dialect_designed);

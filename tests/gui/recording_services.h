@@ -11,7 +11,7 @@
 namespace kavrel::testing {
 
 // Platform services that show nothing: they record what the window asked for and answer the
-// file dialog from a queue the test fills.
+// file dialog and the questions from queues the test fills.
 class RecordingServices final : public PlatformServices {
 public:
     void show_message(const QString& text) override
@@ -38,7 +38,17 @@ public:
         busy_now = busy;
     }
 
-    void open_url(const QString& url) override { urls << url; }
+    bool ask_yes_no(const QString& question) override
+    {
+        questions << question;
+        return !yes_no_answers.isEmpty() && yes_no_answers.takeFirst();
+    }
+
+    bool open_url(const QString& url) override
+    {
+        urls << url;
+        return browser_opens;
+    }
 
     bool open_in_editor(const QString& path) override
     {
@@ -57,7 +67,11 @@ public:
     QList<bool> busy_calls;
     bool busy_now = false;
     bool busy_at_editor = false;
+    QStringList questions;
+    // What the questions are answered, one entry per call; none left answers No.
+    QList<bool> yes_no_answers;
     QStringList urls;
+    bool browser_opens = true;
     QStringList editor_paths;
     bool editor_starts = true;
 };
