@@ -2,6 +2,8 @@
 
 #include "mt940/statement_lines.h"
 
+#include <algorithm>
+
 namespace kavrel {
 
 void CurrencyCounter::operator()(std::string_view code, std::uint64_t rows)
@@ -11,6 +13,14 @@ void CurrencyCounter::operator()(std::string_view code, std::uint64_t rows)
         counts_[last_].rows += rows;
         return;
     }
+    // A file holds few currencies: looking along the first ones costs less than a hash.
+    const std::size_t near = std::min<std::size_t>(counts_.size(), 8);
+    for (std::size_t i = 0; i < near; ++i)
+        if (same_short_text(counts_[i].code, code)) {
+            last_ = i;
+            counts_[i].rows += rows;
+            return;
+        }
     const auto [at, added] = index_.try_emplace(std::string(code), counts_.size());
     last_ = at->second;
     if (added)
