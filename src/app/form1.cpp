@@ -925,9 +925,11 @@ void TForm1::take_csv_file(const QString& path)
     last_conversion_.reset();
     show_result(language_index_);
 
+    // Copies of one opener share what it decoded: a file not in UTF-8 is rewritten once here.
+    const SourceOpener open = file_opener(input_file_name);
     // The whole file is read for the rows per currency that the currency box offers.
-    Expected<ExportReading> reading = read_export(file_opener(input_file_name),
-        settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, true);
+    Expected<ExportReading> reading = read_export(
+        open, settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, true);
     if (!reading) {
         recognition_.reset();
         column_titles_.clear();
@@ -944,7 +946,7 @@ void TForm1::take_csv_file(const QString& path)
         [](const CurrencyCount& a, const CurrencyCount& b) { return a.rows > b.rows; });
     fill_currency_box();
     column_titles_.clear();
-    if (Expected<std::unique_ptr<ByteSource>> source = file_opener(input_file_name)(); source)
+    if (Expected<std::unique_ptr<ByteSource>> source = open(); source)
         column_titles_ = read_header(**source);
     // A header that is not recognised leaves the columns as the user set them.
     if (recognition_->columns_recognised) {

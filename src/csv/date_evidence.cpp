@@ -1,5 +1,7 @@
 #include "csv/date_evidence.h"
 
+#include "settings/conversion_settings.h"
+
 #include <algorithm>
 
 namespace kavrel {
@@ -43,13 +45,6 @@ namespace {
                 "Dawson_Creek", "Yellowknife", "Iqaluit", "Glace_Bay", "Goose_Bay" });
     }
 
-    // Three capitals: a currency code.
-    bool currency_code(std::string_view text)
-    {
-        return text.size() == 3
-            && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    }
-
 } // namespace
 
 ZoneConvention zone_convention(std::string_view zone)
@@ -88,7 +83,7 @@ void DateOrderEvidence::note(
     }
 
     currency = trimmed(currency);
-    if (currency_code(currency)) {
+    if (currency_code_valid(currency)) {
         if (currency == "USD" || currency == "CAD")
             usd_or_cad_ = true;
         else if (currency == "GBP" || currency == "AUD" || currency == "NZD") {

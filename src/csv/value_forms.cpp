@@ -199,11 +199,6 @@ bool DateFormGuess::note(std::string_view text)
 
 bool DateFormGuess::decided() const { return std::has_single_bit(possible_orders_); }
 
-bool DateFormGuess::possible(DateOrder order) const
-{
-    return order != DateOrder::unknown && (possible_orders_ & order_bit(order)) != 0;
-}
-
 DateForm DateFormGuess::form(DateOrder fallback) const
 {
     DateForm form;

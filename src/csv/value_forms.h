@@ -39,8 +39,6 @@ public:
     // True once the texts seen fix the order: a four-digit first part (year first), a first
     // part above 12 (day first), a second part above 12 (month first).
     bool decided() const;
-    // Every text noted so far reads in this order (true for every order before the first date).
-    bool possible(DateOrder order) const;
     // Some text noted so far was a date.
     bool noted() const { return noted_; }
     // The form: the decided order, else fallback (the caller passes the header language's

@@ -208,7 +208,8 @@ namespace {
             case RowKind::booked:
                 ++reading.booked;
                 if (times && !booked_moments.decided()) {
-                    const ZoneReading zone = read_zone(row[ExportValue::time_zone]);
+                    const ZoneReading zone
+                        = zones ? read_zone(row[ExportValue::time_zone]) : ZoneReading {};
                     booked_moments.note(
                         date, moment_of(row[ExportValue::time], zones ? &zone : nullptr));
                 }
@@ -1022,12 +1023,6 @@ namespace {
         BalanceFindings findings_;
     };
 } // namespace
-
-bool currency_code_valid(std::string_view code)
-{
-    return code.size() == 3
-        && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
 
 Expected<ExportReading> read_export(const SourceOpener& open, const ConversionSettings& settings,
     const ColumnChoice& choice, bool whole_file)

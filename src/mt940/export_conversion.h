@@ -128,9 +128,6 @@ ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
 // with its line; nullopt when the rows are whole.
 std::optional<InputProblem> layout_problem(const LayoutRows& rows, const SourceOpener& open);
 
-// True for a code that can go into MT940 balance lines and file names: three capitals A-Z.
-bool currency_code_valid(std::string_view code);
-
 // convert_export from one file into another; the output replaced only when all succeeded.
 ConversionOutcome convert_export_file(const std::string& input_file_name,
     const std::string& output_file_name, const ConversionSettings& settings,

@@ -133,4 +133,10 @@ std::int32_t currency_position(std::string_view code)
     return at == currency_list.end() ? -1 : static_cast<std::int32_t>(at - currency_list.begin());
 }
 
+bool currency_code_valid(std::string_view code)
+{
+    return code.size() == 3
+        && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 } // namespace kavrel

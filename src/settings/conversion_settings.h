@@ -46,6 +46,9 @@ inline constexpr std::int32_t default_currency_index = 4;
 // Kavrel.cfg stores a position in.
 std::int32_t currency_position(std::string_view code);
 
+// True for a code that can go into MT940 balance lines and file names: three capitals A-Z.
+bool currency_code_valid(std::string_view code);
+
 inline constexpr std::int32_t format_structured = 0;
 inline constexpr std::int32_t format_unstructured = 1;
 
