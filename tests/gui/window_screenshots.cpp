@@ -49,7 +49,8 @@ constexpr const char* scale_variable = "KAVREL_SCREENSHOT_SCALE";
 
 bool save(QWidget& window, const QString& name)
 {
-    if (!window.grab().save(name))
+    // The strongest compression: the pictures are kept in the repository.
+    if (!window.grab().save(name, "PNG", 0))
         return false;
     std::printf("%s\n", qPrintable(name));
     return true;
