@@ -413,8 +413,8 @@ void TForm1::create_menu()
 
 // The designed arrangement in layouts: the commands on top, the settings in their three areas
 // below with the result lines under the column boxes, and the room left to the grid and the
-// preview. Boxes whose entries follow the language are as wide as their longest entry in any
-// language, so that switching the language does not move them.
+// preview. The commands and the boxes of the left column are as wide as their longest text in
+// any language, so that switching the language does not move them.
 void TForm1::place_controls()
 {
     // Command area.
@@ -428,14 +428,13 @@ void TForm1::place_controls()
              Caption::date_form_item_month_first, Caption::date_form_item_year_first })
         date_forms << all_languages(item);
     button_width = std::max(button_width, box_width_for(ComboBoxDateForm, date_forms));
-    for (QWidget* command :
-        std::initializer_list<QWidget*> { Button1, Button4, ComboBoxDateForm, Button2 })
-        command->setFixedWidth(button_width);
     auto* commands = new QVBoxLayout;
     commands->setSpacing(7);
     for (QWidget* command :
-        std::initializer_list<QWidget*> { Button1, Button4, ComboBoxDateForm, Button2 })
+        std::initializer_list<QWidget*> { Button1, Button4, ComboBoxDateForm, Button2 }) {
+        command->setFixedWidth(button_width);
         commands->addWidget(command);
+    }
     commands->addStretch(1);
     auto* file = new QVBoxLayout;
     file->setSpacing(7);
@@ -543,7 +542,7 @@ void TForm1::place_controls()
 
     // What the chosen file was recognised as and what the last Convert did, under the column
     // boxes and the advanced settings, beside the left column's last rows. Four lines are kept
-    // for them, so that a longer result does not move the settings.
+    // for them, so that a result of a few lines does not move the settings.
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
     lines->addWidget(LabelRecognition);
@@ -691,9 +690,8 @@ ConversionSettings TForm1::settings_from_controls() const
         *columns[index] = column_from_text(column_boxes_[index]->text());
     shown.account_number = account_number_;
     // An entry shows its row count beside the code; the settings keep the code alone, and the
-    // position stored for it is the code's in the currency list.
-    // "All currencies" is no code: the file's main currency stands for it, so that the next start
-    // has a currency to show.
+    // position stored for it is the code's in the currency list. "All currencies" is no code: the
+    // file's main currency stands for it, so that the next start has a currency to show.
     const std::int32_t currency = ComboBox1->chosen();
     shown.currency_code = all_currencies_chosen() ? main_currency_ : chosen_currency_code();
     shown.currency_index
@@ -878,20 +876,27 @@ void TForm1::fill_currency_box()
     for (const CurrencyCount& currency : file_currencies_)
         ComboBox1->addItem(to_qt(currency_item(currency.code, currency.rows, language_index_)),
             to_qt(currency.code));
-    ComboBox1->addItem(text_of(Caption::currency_all, language_index_), all_currencies_data);
-    if (all) {
-        ComboBox1->choose(ComboBox1->count() - 1);
-        return;
+    const auto holds = [this](const std::string& held) {
+        return std::any_of(
+            file_currencies_.begin(), file_currencies_.end(), [&](const CurrencyCount& currency) {
+                return currency.code == held && currency.rows > 0;
+            });
+    };
+    // Offered when the file has a currency that can stand for it in Kavrel.cfg.
+    if (currency_code_valid(main_currency_) && holds(main_currency_)) {
+        ComboBox1->addItem(text_of(Caption::currency_all, language_index_), all_currencies_data);
+        if (all) {
+            ComboBox1->choose(ComboBox1->count() - 1);
+            return;
+        }
+        // A currency the file has no row of would convert nothing: the file's main one is meant.
+        if (!holds(code)) {
+            currency_replaced_ = code;
+            show_currency(main_currency_, false);
+            return;
+        }
     }
-    // A currency the file has no row of would convert nothing: the file's main one is meant.
-    const auto held = std::find_if(file_currencies_.begin(), file_currencies_.end(),
-        [&](const CurrencyCount& currency) { return currency.code == code && currency.rows > 0; });
-    if (held == file_currencies_.end() && !main_currency_.empty()) {
-        currency_replaced_ = code;
-        show_currency(main_currency_, false);
-        return;
-    }
-    show_currency(code, chosen < 0);
+    show_currency(code, !all && chosen < 0);
 }
 
 bool TForm1::all_currencies_chosen() const
@@ -1080,7 +1085,8 @@ void TForm1::take_csv_file(const QString& path)
     file_currencies_ = recognition_->currencies;
     std::stable_sort(file_currencies_.begin(), file_currencies_.end(),
         [](const CurrencyCount& a, const CurrencyCount& b) { return a.rows > b.rows; });
-    // Rows without a code of three capitals cannot be converted on their own.
+    // Rows without a code of three capitals cannot be converted on their own; a file with none
+    // keeps the main currency of the one before.
     if (const auto main = std::find_if(file_currencies_.begin(), file_currencies_.end(),
             [](const CurrencyCount& currency) { return currency_code_valid(currency.code); });
         main != file_currencies_.end())
