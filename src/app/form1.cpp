@@ -891,7 +891,8 @@ void TForm1::fill_currency_box()
         }
         // A currency the file has no row of would convert nothing: the file's main one is meant.
         if (!holds(code)) {
-            currency_replaced_ = code;
+            if (!code.empty())
+                currency_replaced_ = code;
             show_currency(main_currency_, false);
             return;
         }
