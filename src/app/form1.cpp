@@ -5,6 +5,7 @@
 #include "platform_services.h"
 #include "qt_platform_services.h"
 #include "qt_text.h"
+#include "statement_preview.h"
 
 #include "csv/export_rows.h"
 #include "csv/file_names.h"
@@ -19,6 +20,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -162,6 +164,7 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(to_qt(window_caption));
     create_controls();
+    create_preview();
     create_menu();
     show_texts(designed_texts);
     place_controls();
@@ -895,6 +898,7 @@ void TForm1::apply_language(std::int32_t index)
     show_texts(index);
     texts = message_texts(index, site_url_);
     show_result(index);
+    preview_->show_texts(index);
     // Qt's own buttons and dialogs speak the language too.
     use_toolkit_language(index);
 }
@@ -920,8 +924,9 @@ void TForm1::take_csv_file(const QString& path)
     Edit1->setText(path);
     output_file_name = output_file_name_for(input_file_name);
     last_csv_path_ = input_file_name;
-    // The rows shown and the last result were another file's.
+    // The rows shown, the preview and the last result were another file's.
     StringGrid1->clear_rows();
+    preview_->clear();
     last_conversion_.reset();
     show_result(language_index_);
 
@@ -957,6 +962,7 @@ void TForm1::take_csv_file(const QString& path)
     show_columns_in_use(language_index_);
     scroll_to_first_column_in_use();
     show_recognition(language_index_);
+    start_preview();
 }
 
 void TForm1::Button4Click()
@@ -1014,7 +1020,11 @@ void TForm1::Button2Click()
         show_message(editor_not_started_message(output_file_name, language));
 }
 
-void TForm1::ComboBox9Change() { statement_period_ = ComboBox9->chosen(); }
+void TForm1::ComboBox9Change()
+{
+    statement_period_ = ComboBox9->chosen();
+    start_preview();
+}
 
 void TForm1::ComboBox10Change()
 {
@@ -1050,6 +1060,36 @@ void TForm1::ComboBoxDateFormChange()
     if (reading)
         recognition_ = std::move(reading.value());
     show_recognition(language_index_);
+    start_preview();
+}
+
+void TForm1::create_preview()
+{
+    preview_ = new StatementPreview(this);
+    preview_->set_reason([this](const ConversionOutcome& outcome) {
+        return to_qt(stop_reason(outcome, language_index_));
+    });
+    // Until the window is laid out, the preview sits below the designed controls.
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("PreviewDock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setWidget(preview_);
+    preview_->setMinimumHeight(220);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    connect(ComboBox1, &DropDownBox::changed, this, &TForm1::start_preview);
+    connect(ComboBox11, &DropDownBox::changed, this, &TForm1::start_preview);
+}
+
+void TForm1::start_preview()
+{
+    if (!recognition_) {
+        preview_->clear();
+        return;
+    }
+    // As Convert takes them: the columns the boxes hold.
+    preview_->start(PreviewRequest { file_opener(input_file_name), settings_from_controls(), texts,
+        ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() }, {} });
 }
 
 void TForm1::Edit2EditingDone()
@@ -1073,6 +1113,7 @@ void TForm1::MenuItem8Click()
     if (recognition_ && recognition_->columns_recognised)
         set_configured_columns(defaults, recognition_->columns);
     show_settings(defaults);
+    start_preview();
 }
 
 void TForm1::MenuItem3Click() { close(); }
