@@ -207,4 +207,22 @@ TEST(statement_summary, control_counts_the_bytes_and_a_cancel_writes_nothing)
         EXPECT_FALSE(outcome.error.has_value());
         EXPECT_EQ(written.text, "");
     }
+    {
+        // Cancelled once the rows are being booked, in parts of a few bytes.
+        ConversionControl control;
+        int opened = 0;
+        const SourceOpener open = file_opener(path);
+        const SourceOpener cancelling = [&]() {
+            if (++opened == 2)
+                control.cancel = true;
+            return open();
+        };
+        StringSink written;
+        const ConversionOutcome outcome = convert_export(
+            cancelling, written, settings, kavrel::testing::english(), {}, 64, &control);
+        EXPECT_EQ(opened, 2);
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_FALSE(outcome.written);
+        EXPECT_LT(control.bytes_read.load(), csv.size());
+    }
 }
