@@ -291,7 +291,7 @@ void StatementPreview::cancel()
         return;
     clear();
     cancelled_shown_ = true;
-    note_->setText(text_of(Caption::preview_cancelled, language_index_));
+    show_note(text_of(Caption::preview_cancelled, language_index_));
     emit settled();
 }
 
@@ -317,9 +317,18 @@ void StatementPreview::show_result(const PreviewResult& result)
 {
     totals_model_->show(result, statement_period_);
     statements_model_->show(result, statement_period_);
+    reasons_.clear();
+    for (const CurrencyPreview& currency : result.currencies)
+        if (!currency.outcome.written && !currency.outcome.cancelled)
+            reasons_.push_back(currency);
+    show_reasons();
+}
+
+void StatementPreview::show_reasons()
+{
     QString note;
-    for (const CurrencyPreview& currency : result.currencies) {
-        if (currency.outcome.written || currency.outcome.cancelled || !reason_)
+    for (const CurrencyPreview& currency : reasons_) {
+        if (!reason_)
             continue;
         const QString reason = reason_(currency.outcome);
         if (reason.isEmpty())
@@ -327,7 +336,13 @@ void StatementPreview::show_result(const PreviewResult& result)
         note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + to_qt(currency.code)
             + QStringLiteral(": ") + reason;
     }
+    show_note(note);
+}
+
+void StatementPreview::show_note(const QString& note)
+{
     note_->setText(note);
+    note_->setVisible(!note.isEmpty());
 }
 
 void StatementPreview::show_progress()
@@ -357,7 +372,9 @@ void StatementPreview::show_texts(std::int32_t language_index)
     caption_->setText(text_of(Caption::preview_caption, language_index));
     cancel_->setText(text_of(Caption::preview_cancel, language_index));
     if (cancelled_shown_)
-        note_->setText(text_of(Caption::preview_cancelled, language_index));
+        show_note(text_of(Caption::preview_cancelled, language_index));
+    else
+        show_reasons();
     totals_model_->set_language(language_index);
     statements_model_->set_language(language_index);
 }

@@ -105,6 +105,10 @@ private:
     };
     void finish(QFutureWatcher<PreviewResult>* watcher);
     void show_result(const PreviewResult& result);
+    // Why the currencies of the last preview would not be written, in the language in use.
+    void show_reasons();
+    // The reasons or the cancel under the totals; nothing takes room when there is none.
+    void show_note(const QString& note);
     void show_progress();
     void show_busy(bool busy);
 
@@ -123,6 +127,7 @@ private:
     std::int32_t language_index_ = 1;
     bool cancelled_shown_ = false;
     std::function<QString(const ConversionOutcome&)> reason_;
+    std::vector<CurrencyPreview> reasons_; // of the last preview, the currencies not written
 };
 
 } // namespace kavrel
