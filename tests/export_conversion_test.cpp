@@ -559,7 +559,17 @@ TEST(export_conversion, a_given_column_completes_a_header_that_lacks_only_it)
             { "Gross", "10,00" }, { "Fee", "-0,50" }, { "Net", "9,50" }, { "Balance", "9,50" } } });
     ConversionSettings settings = settings_for("EUR", 0);
     std::string mt940;
-    const ConversionOutcome unrecognised = convert(csv, settings, mt940);
+    // Its values read as dates: they place it without a given column.
+    const ConversionOutcome by_values = convert(csv, settings, mt940);
+    EXPECT_TRUE(by_values.reading.columns_recognised);
+    EXPECT_EQ(
+        by_values.reading.layout.column(ExportValue::date).found_by, ExportColumn::FoundBy::values);
+    EXPECT_EQ(lines_starting(mt940, ":62F:"),
+        std::vector<std::string> { ":62F:C150225EUR000000000009,50" });
+    // Without such values, only the given column places it.
+    const std::string undated = csv.substr(0, csv.find("25/02/2015")) + "day 56 of 2015"
+        + csv.substr(csv.find("25/02/2015") + 10);
+    const ConversionOutcome unrecognised = convert(undated, settings, mt940);
     EXPECT_EQ(unrecognised.reading.layout.not_recognised, NotRecognised::no_date);
     EXPECT_FALSE(unrecognised.reading.columns_recognised);
 

@@ -342,6 +342,24 @@ TEST(statement_lines, text_that_readers_refuse_is_mended_in_the_designed_dialect
         EXPECT_EQ(mt940_text(text), mended) << ::testing::PrintToString(text);
 }
 
+TEST(statement_lines, texts_to_mend_are_found_in_them_and_not_after_them)
+{
+    const std::string texts[] = { "", "Anna Nowak", "a@b", "@", "x@", "\xC5\x81ukasz", "{Evil}",
+        "tab\there", "\x7F", std::string(15, 'a') + "@@", std::string(15, 'a') + "@",
+        std::string(14, 'a') + "@@b", std::string(16, 'a') + "@@", std::string(31, 'a') + "}",
+        std::string(40, 'a') + "@" + std::string(20, 'a') };
+    for (const std::string& text : texts) {
+        // What follows the text would need mending: it must not count.
+        const std::string memory = text + "@{}\x01" + std::string(16, '@');
+        const bool expected = mt940_text(text) != text;
+        for (const bool readable_after : { true, false })
+            EXPECT_EQ(
+                may_need_mending(std::string_view(memory).substr(0, text.size()), readable_after),
+                expected)
+                << ::testing::PrintToString(text) << readable_after;
+    }
+}
+
 TEST(statement_lines, standard_info_field_is_cut_into_lines_between_subfields_and_words)
 {
     CsvRecord record = record_with("1.00");
@@ -446,7 +464,19 @@ TEST(statement_lines, converted_names_in_both_dialects)
     const std::string csv = titles + "\r\n"
         + row("13", "{Evil} Corp", "Payment", "1.00", "1.00", "1AAAAAAAAAAAAAAAA")
         + row("14", "a@@b\x01", "Payment", "2.00", "3.00", "2BBBBBBBBBBBBBBBB")
-        + row("15", polish, description, "3.00", "6.00", "3CCCCCCCCCCCCCCCC");
+        + row("15", polish, description, "3.00", "6.00", "3CCCCCCCCCCCCCCCC")
+        // Unquoted into a string of its own: looked at apart from the record.
+        + row("16", "Say \"\"hi\"\" {x}", "Payment", "4.00", "10.00", "4DDDDDDDDDDDDDDDD");
+    {
+        ConversionSettings settings = example_settings();
+        settings.mt940_dialect = dialect_designed;
+        StringSink output;
+        ASSERT_TRUE(convert_export(
+            text_opener(csv), output, settings, kavrel::testing::english(), ColumnChoice {})
+                        .written);
+        for (const std::string_view mended : { "(Evil) Corp", "a@ @b ", "Say \"hi\" (x)" })
+            EXPECT_NE(output.text.find(mended), std::string::npos) << mended << "\n" << output.text;
+    }
     for (const std::int32_t dialect : { dialect_designed, dialect_standard }) {
         ConversionSettings settings = example_settings();
         settings.mt940_format = format_structured;
@@ -465,6 +495,7 @@ TEST(statement_lines, converted_names_in_both_dialects)
         if (dialect == dialect_designed) {
             EXPECT_NE(mt940.find("/NAME/(Evil) Corp/"), std::string::npos) << mt940;
             EXPECT_NE(mt940.find("/NAME/a@ @b /"), std::string::npos) << mt940;
+            EXPECT_NE(mt940.find("/NAME/Say \"hi\" (x)/"), std::string::npos) << mt940;
             EXPECT_NE(mt940.find("/NAME/" + polish + "/"), std::string::npos) << mt940;
             EXPECT_NE(mt940.find(description), std::string::npos) << mt940;
             continue;

@@ -13,17 +13,21 @@
 #include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "mt940/convert_command.h"
+#include "mt940/currency_files.h"
 #include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
-#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -31,7 +35,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QUrl>
@@ -43,10 +50,39 @@ namespace kavrel {
 
 namespace {
 
-    constexpr int client_width = 976;
-    constexpr int client_height = 448;
-    constexpr int row_height = 23;
+    // The client area's size as designed: the window opens in it when the screen has the room.
+    constexpr QSize designed_client_size(976, 448);
     constexpr int margin = 8;
+    // Two digits and the arrow.
+    constexpr int column_box_width = 70;
+
+    // A scroll area that asks for the whole of what it holds, and scrolls only in a window too
+    // small to show it all.
+    class WholeScrollArea final : public QScrollArea {
+    public:
+        using QScrollArea::QScrollArea;
+        QSize sizeHint() const override
+        {
+            if (!widget())
+                return QScrollArea::sizeHint();
+            const int frame = 2 * frameWidth();
+            QSize whole = widget()->sizeHint() + QSize(frame, frame);
+            // Narrower than what it holds, it needs the room of its scroll bar as well.
+            if (width() < widget()->minimumSizeHint().width() + frame)
+                whole.rheight() += horizontalScrollBar()->sizeHint().height();
+            return whole;
+        }
+
+    protected:
+        void resizeEvent(QResizeEvent* event) override
+        {
+            QScrollArea::resizeEvent(event);
+            if (widget()
+                && (event->oldSize().width() < widget()->minimumSizeHint().width())
+                    != (width() < widget()->minimumSizeHint().width()))
+                updateGeometry();
+        }
+    };
 
     QString text_of(Caption destination, std::int32_t language_index)
     {
@@ -115,16 +151,24 @@ namespace {
         return texts;
     }
 
-    // Puts a label on the row of a control of row_height, centred on it.
-    void place_beside(QLabel* label, int left, int row_top, int width)
+    // The width a drop-down box needs to show the widest of the texts whole, with the arrow and
+    // the frame the style draws around them.
+    int box_width_for(const QComboBox* box, const QStringList& texts)
     {
-        const int height = label->fontMetrics().height();
-        label->setGeometry(left, row_top + (row_height - height) / 2, width, height);
-    }
-
-    void place_at(QLabel* label, int left, int top, int width)
-    {
-        label->setGeometry(left, top, width, label->fontMetrics().height());
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.frame = true;
+        option.rect = QRect(0, 0, 200, box->sizeHint().height());
+        const int field
+            = box->style()
+                  ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                  .width();
+        int widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(text));
+        // Never below what the style asks for the box at its least.
+        return std::max(widest + option.rect.width() - field + 2, box->minimumSizeHint().width());
     }
 
     // The one local CSV file a drag carries; nothing for several files, other files or text.
@@ -149,6 +193,9 @@ namespace {
         return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : to_qt(address);
     }
 
+    // The data of the currency box's entry that converts each currency into its own file.
+    const QString all_currencies_data = QStringLiteral("*");
+
     // The captions of the column boxes' labels, in the order of the settings' column fields.
     constexpr std::array<Caption, 10> column_captions { Caption::Label4, Caption::Label5,
         Caption::Label6, Caption::Label7, Caption::Label8, Caption::Label9, Caption::Label10,
@@ -170,6 +217,8 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
     place_controls();
     set_tab_order();
     load_config();
+    // As designed where the layouts ask for less; showing fits it to the screen.
+    resize(sizeHint() + (designed_client_size - client_->sizeHint()).expandedTo(QSize(0, 0)));
 }
 
 TForm1::~TForm1()
@@ -184,10 +233,17 @@ void TForm1::create_controls()
 {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
-    client_->setFixedSize(client_width, client_height);
     setCentralWidget(client_);
-    // The border cannot be dragged: the window is as large as its client area and menu.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The settings scroll only when the screen is too small for the window.
+    settings_scroll_ = make<WholeScrollArea>(client_, "SettingsScroll");
+    settings_scroll_->setFrameShape(QFrame::NoFrame);
+    settings_scroll_->setWidgetResizable(true);
+    // Tab goes from control to control; the area scrolls to show the one it reaches.
+    settings_scroll_->setFocusPolicy(Qt::NoFocus);
+    settings_area_ = make<QWidget>(settings_scroll_, "SettingsArea");
+    preview_area_ = make<QWidget>(client_, "PreviewArea");
+    auto* preview_layout = new QVBoxLayout(preview_area_);
+    preview_layout->setContentsMargins(0, 0, 0, 0);
 
     Button1 = make<QPushButton>(client_, "Button1");
     Edit1 = make<QLineEdit>(client_, "Edit1");
@@ -209,64 +265,64 @@ void TForm1::create_controls()
     for (QPushButton* button : { Button1, Button4, Button2 })
         button->setAutoDefault(true);
 
-    Label1 = make_label(client_, "Label1", format_label);
-    ComboBox10 = make<DropDownBox>(client_, "ComboBox10");
+    Label1 = make_label(settings_area_, "Label1", format_label);
+    ComboBox10 = make<DropDownBox>(settings_area_, "ComboBox10");
     for (const std::string_view item : format_items)
         ComboBox10->addItem(to_qt(item));
-    Label2 = make_label(client_, "Label2");
+    Label2 = make_label(settings_area_, "Label2");
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Edit2 = make<QLineEdit>(client_, "Edit2");
-    Label22 = make_label(client_, "Label22");
-    ComboBox1 = make<DropDownBox>(client_, "ComboBox1");
+    Edit2 = make<QLineEdit>(settings_area_, "Edit2");
+    Label22 = make_label(settings_area_, "Label22");
+    ComboBox1 = make<DropDownBox>(settings_area_, "ComboBox1");
     for (const std::string_view code : currency_list)
         ComboBox1->addItem(to_qt(code), to_qt(code));
-    Label24 = make_label(client_, "Label24");
-    ComboBox9 = make<DropDownBox>(client_, "ComboBox9");
+    Label24 = make_label(settings_area_, "Label24");
+    ComboBox9 = make<DropDownBox>(settings_area_, "ComboBox9");
     ComboBox9->addItems({ QString(), QString() });
-    Label33 = make_label(client_, "Label33");
-    ComboBox11 = make<DropDownBox>(client_, "ComboBox11");
+    Label33 = make_label(settings_area_, "Label33");
+    ComboBox11 = make<DropDownBox>(settings_area_, "ComboBox11");
     ComboBox11->addItems({ QString(), QString() });
 
-    Label18 = make_label(client_, "Label18");
-    Label4 = make_label(client_, "Label4");
-    ComboBox2 = make<DropDownBox>(client_, "ComboBox2");
-    Label5 = make_label(client_, "Label5");
-    ComboBox3 = make<DropDownBox>(client_, "ComboBox3");
-    Label13 = make_label(client_, "Label13", tag_name);
-    Label6 = make_label(client_, "Label6");
-    ComboBox4 = make<DropDownBox>(client_, "ComboBox4");
-    Label7 = make_label(client_, "Label7");
-    ComboBox5 = make<DropDownBox>(client_, "ComboBox5");
-    Label8 = make_label(client_, "Label8");
-    ComboBox6 = make<DropDownBox>(client_, "ComboBox6");
-    Label9 = make_label(client_, "Label9");
-    ComboBox7 = make<DropDownBox>(client_, "ComboBox7");
-    Label31 = make_label(client_, "Label31", tag_invoice);
-    Label10 = make_label(client_, "Label10");
-    ComboBox8 = make<DropDownBox>(client_, "ComboBox8");
-    Label14 = make_label(client_, "Label14");
-    Edit5 = make<QLineEdit>(client_, "Edit5");
+    Label18 = make_label(settings_area_, "Label18");
+    Label4 = make_label(settings_area_, "Label4");
+    ComboBox2 = make<DropDownBox>(settings_area_, "ComboBox2");
+    Label5 = make_label(settings_area_, "Label5");
+    ComboBox3 = make<DropDownBox>(settings_area_, "ComboBox3");
+    Label13 = make_label(settings_area_, "Label13", tag_name);
+    Label6 = make_label(settings_area_, "Label6");
+    ComboBox4 = make<DropDownBox>(settings_area_, "ComboBox4");
+    Label7 = make_label(settings_area_, "Label7");
+    ComboBox5 = make<DropDownBox>(settings_area_, "ComboBox5");
+    Label8 = make_label(settings_area_, "Label8");
+    ComboBox6 = make<DropDownBox>(settings_area_, "ComboBox6");
+    Label9 = make_label(settings_area_, "Label9");
+    ComboBox7 = make<DropDownBox>(settings_area_, "ComboBox7");
+    Label31 = make_label(settings_area_, "Label31", tag_invoice);
+    Label10 = make_label(settings_area_, "Label10");
+    ComboBox8 = make<DropDownBox>(settings_area_, "ComboBox8");
+    Label14 = make_label(settings_area_, "Label14");
+    Edit5 = make<QLineEdit>(settings_area_, "Edit5");
 
-    Label15 = make_label(client_, "Label15");
-    Label25 = make_label(client_, "Label25", structured_column_heading);
-    Label16 = make_label(client_, "Label16");
-    ComboBox14 = make<DropDownBox>(client_, "ComboBox14");
-    Label26 = make_label(client_, "Label26", tag_address);
-    Label12 = make_label(client_, "Label12");
-    ComboBox12 = make<DropDownBox>(client_, "ComboBox12");
-    Label29 = make_label(client_, "Label29", tag_reference);
-    Label11 = make_label(client_, "Label11");
-    ComboBox16 = make<DropDownBox>(client_, "ComboBox16");
-    Label32 = make_label(client_, "Label32", tag_type);
+    Label15 = make_label(settings_area_, "Label15");
+    Label25 = make_label(settings_area_, "Label25", structured_column_heading);
+    Label16 = make_label(settings_area_, "Label16");
+    ComboBox14 = make<DropDownBox>(settings_area_, "ComboBox14");
+    Label26 = make_label(settings_area_, "Label26", tag_address);
+    Label12 = make_label(settings_area_, "Label12");
+    ComboBox12 = make<DropDownBox>(settings_area_, "ComboBox12");
+    Label29 = make_label(settings_area_, "Label29", tag_reference);
+    Label11 = make_label(settings_area_, "Label11");
+    ComboBox16 = make<DropDownBox>(settings_area_, "ComboBox16");
+    Label32 = make_label(settings_area_, "Label32", tag_type);
 
-    Label3 = make_label(client_, "Label3");
-    Label27 = make_label(client_, "Label27");
-    Label28 = make_label(client_, "Label28");
-    Edit3 = make<QLineEdit>(client_, "Edit3");
-    Label30 = make_label(client_, "Label30");
-    Edit4 = make<QLineEdit>(client_, "Edit4");
-    LabelDialect = make_label(client_, "LabelDialect");
-    ComboBoxDialect = make<DropDownBox>(client_, "ComboBoxDialect");
+    Label3 = make_label(settings_area_, "Label3");
+    Label27 = make_label(settings_area_, "Label27");
+    Label28 = make_label(settings_area_, "Label28");
+    Edit3 = make<QLineEdit>(settings_area_, "Edit3");
+    Label30 = make_label(settings_area_, "Label30");
+    Edit4 = make<QLineEdit>(settings_area_, "Edit4");
+    LabelDialect = make_label(settings_area_, "LabelDialect");
+    ComboBoxDialect = make<DropDownBox>(settings_area_, "ComboBoxDialect");
     // Two fixed choices: nothing to type.
     ComboBoxDialect->setEditable(false);
     ComboBoxDialect->addItems({ QString(), QString() });
@@ -292,6 +348,13 @@ void TForm1::create_controls()
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ComboBox9, &DropDownBox::changed, this, &TForm1::ComboBox9Change);
+    // The note on a currency the file did not hold is about the choice it replaced.
+    connect(ComboBox1, &DropDownBox::changed, this, [this] {
+        if (!currency_replaced_)
+            return;
+        currency_replaced_.reset();
+        show_recognition(language_index_);
+    });
     connect(ComboBox10, &DropDownBox::changed, this, &TForm1::ComboBox10Change);
     connect(ComboBoxDateForm, &DropDownBox::changed, this, &TForm1::ComboBoxDateFormChange);
     connect(Edit2, &QLineEdit::editingFinished, this, &TForm1::Edit2EditingDone);
@@ -350,195 +413,166 @@ void TForm1::create_menu()
     MenuItem13->setObjectName(QStringLiteral("MenuItem13"));
 }
 
-// The designed places, moved apart where the texts of some language are wider than the design
-// allows for in this platform's fonts; each area and the order of its rows stay.
+// The designed arrangement in layouts: the commands on top, the settings in their three areas
+// below with the result lines under the column boxes, and the room left to the grid and the
+// preview. The commands and the boxes of the left column are as wide as their longest text in
+// any language, so that switching the language does not move them.
 void TForm1::place_controls()
 {
-    const int right_edge = client_width - margin;
-
     // Command area.
     int button_width = 144;
     const std::array<std::pair<QPushButton*, Caption>, 3> buttons { { { Button1, Caption::Button1 },
         { Button4, Caption::Button4 }, { Button2, Caption::Button2 } } };
     for (const auto& [button, destination] : buttons)
         button_width = std::max(button_width, widest_line(button, all_languages(destination)) + 24);
-    // The date order's entries in any language, and the arrow.
     QStringList date_forms;
     for (const Caption item : { Caption::date_form_item_file, Caption::date_form_item_day_first,
              Caption::date_form_item_month_first, Caption::date_form_item_year_first })
         date_forms << all_languages(item);
-    QStyleOptionComboBox date_form_option;
-    date_form_option.initFrom(ComboBoxDateForm);
-    date_form_option.rect = QRect(0, 0, 200, row_height);
-    button_width = std::max(button_width,
-        widest_line(ComboBoxDateForm, date_forms) + date_form_option.rect.width()
-            - ComboBoxDateForm->style()
-                  ->subControlRect(QStyle::CC_ComboBox, &date_form_option,
-                      QStyle::SC_ComboBoxEditField, ComboBoxDateForm)
-                  .width());
-    Button1->setGeometry(margin, 8, button_width, 25);
-    Button4->setGeometry(margin, 40, button_width, 25);
-    ComboBoxDateForm->setGeometry(margin, 72, button_width, row_height);
-    Button2->setGeometry(margin, 104, button_width, 25);
-    const int command_left = margin + button_width + 8;
-    const int command_width = client_width - 3 - command_left;
-    Edit1->setGeometry(command_left, 8, command_width, row_height);
-    StringGrid1->setGeometry(command_left, 40, command_width, 89);
+    button_width = std::max(button_width, box_width_for(ComboBoxDateForm, date_forms));
+    auto* commands = new QVBoxLayout;
+    commands->setSpacing(7);
+    for (QWidget* command :
+        std::initializer_list<QWidget*> { Button1, Button4, ComboBoxDateForm, Button2 }) {
+        command->setFixedWidth(button_width);
+        commands->addWidget(command);
+    }
+    commands->addStretch(1);
+    auto* file = new QVBoxLayout;
+    file->setSpacing(7);
+    file->addWidget(Edit1);
+    file->addWidget(StringGrid1, 1);
+    auto* command_area = new QHBoxLayout;
+    command_area->setSpacing(margin);
+    command_area->addLayout(commands);
+    command_area->addLayout(file, 1);
 
     // General settings, left. The account box shows the longest IBAN whole: Mauritius' 30
     // positions hold the most wide capitals. The size hint leaves out the text's side margins.
     const int line_edit_frame
         = Edit2->sizeHint().width() - 17 * Edit2->fontMetrics().horizontalAdvance(QLatin1Char('x'));
-    const int account_width = std::max(160,
+    Edit2->setFixedWidth(std::max(160,
         Edit2->fontMetrics().horizontalAdvance(QStringLiteral("MU17BOMM0101101030300200000MUR"))
-            + line_edit_frame + 8);
-    QStringList account_texts = all_languages(Caption::account_first_line);
-    account_texts << all_languages(Caption::account_hint_structured)
-                  << all_languages(Caption::account_hint_unstructured);
-    const int left_width = std::max({ account_width, widest_line(Label2, account_texts),
-        widest_line(Label1, { to_qt(format_label) }),
-        widest_line(Label22, all_languages(Caption::Label22)),
-        widest_line(Label24, all_languages(Caption::Label24)),
-        widest_line(Label33, all_languages(Caption::Label33)) });
-    // The word lists are as wide as their longest word in any language, and their arrow.
-    const int arrow_width = ComboBox9->sizeHint().width()
-        - ComboBox9->fontMetrics().horizontalAdvance(ComboBox9->itemText(0));
+            + line_edit_frame + 8));
+    ComboBox10->setFixedWidth(std::max(
+        104, box_width_for(ComboBox10, { to_qt(format_items[0]), to_qt(format_items[1]) })));
     QStringList words = all_languages(Caption::period_monthly);
     words << all_languages(Caption::period_daily) << all_languages(Caption::order_ascending)
           << all_languages(Caption::order_descending);
-    const int word_box_width = std::max(100, widest_line(ComboBox9, words) + arrow_width);
-    place_at(Label1, margin, 152, left_width);
-    ComboBox10->setGeometry(margin, 168, 104, row_height);
-    Label2->setGeometry(margin, 208, left_width, 241 - 208);
-    Edit2->setGeometry(margin, 241, account_width, row_height);
-    place_at(Label22, margin, 272, left_width);
-    // Wide enough for a code with a six-digit row count in every language, within the column.
-    QStringList counted_currencies;
+    const int word_box_width = std::max(100, box_width_for(ComboBox9, words));
+    ComboBox9->setFixedWidth(word_box_width);
+    ComboBox11->setFixedWidth(word_box_width);
+    // Wide enough for a code with a six-digit row count, and for "All currencies", in every
+    // language.
+    QStringList currency_entries = all_languages(Caption::currency_all);
     for (std::int32_t language = 1; language <= language_count; ++language)
-        counted_currencies << to_qt(currency_item("WWW", 999999, language));
-    const int currency_width = std::min(
-        left_width, std::max(100, widest_line(ComboBox1, counted_currencies) + arrow_width));
-    ComboBox1->setGeometry(margin, 288, currency_width, row_height);
-    place_at(Label24, margin, 319, left_width);
-    ComboBox9->setGeometry(margin, 336, word_box_width, row_height);
-    place_at(Label33, margin, 368, left_width);
-    ComboBox11->setGeometry(margin, 384, word_box_width, row_height);
-
-    // Column numbers, middle.
-    const std::array<std::pair<QLabel*, Caption>, 7> column_labels { { { Label4, Caption::Label4 },
-        { Label5, Caption::Label5 }, { Label6, Caption::Label6 }, { Label7, Caption::Label7 },
-        { Label8, Caption::Label8 }, { Label9, Caption::Label9 }, { Label10, Caption::Label10 } } };
-    int column_label_width = 0;
-    for (const auto& [label, destination] : column_labels)
-        column_label_width
-            = std::max(column_label_width, widest_line(label, all_languages(destination)));
-    const int column_label_left = std::max(224, margin + left_width + 16);
-    // The invoice prefix shares its row only with the period box of the left column.
-    const int prefix_label_left = std::max(192, margin + word_box_width + 16);
-    const int prefix_label_width = widest_line(Label14, all_languages(Caption::Label14));
-    const int selector_left = std::max({ 312, column_label_left + column_label_width + 12,
-        prefix_label_left + prefix_label_width + 12 });
-    const int tag_left = selector_left + 96;
-    const int tag_width = widest_line(Label31,
-                              { to_qt(tag_name), to_qt(tag_invoice), to_qt(tag_address),
-                                  to_qt(tag_reference), to_qt(tag_type) })
-        + 2;
-    place_at(
-        Label18, selector_left + 7, 144, widest_line(Label18, all_languages(Caption::Label18)) + 2);
-    constexpr std::array<int, 7> column_rows { 168, 193, 217, 241, 265, 288, 312 };
-    for (std::size_t row = 0; row < column_rows.size(); ++row) {
-        place_beside(
-            column_labels[row].first, column_label_left, column_rows[row], column_label_width + 2);
-        column_boxes_[row]->setGeometry(selector_left, column_rows[row], 76, row_height);
+        currency_entries << to_qt(currency_item("WWW", 999999, language));
+    ComboBox1->setFixedWidth(std::max(100, box_width_for(ComboBox1, currency_entries)));
+    auto* general = new QVBoxLayout;
+    general->setSpacing(1);
+    general->addSpacing(margin);
+    const std::array<std::pair<QLabel*, QWidget*>, 5> general_rows { { { Label1, ComboBox10 },
+        { Label2, Edit2 }, { Label22, ComboBox1 }, { Label24, ComboBox9 },
+        { Label33, ComboBox11 } } };
+    for (const auto& [label, control] : general_rows) {
+        if (label != Label1)
+            general->addSpacing(label == Label2 ? 16 : 7);
+        general->addWidget(label);
+        general->addWidget(control, 0, Qt::AlignLeft);
     }
-    place_beside(Label13, tag_left, column_rows[1], tag_width);
-    place_beside(Label31, tag_left, column_rows[5], tag_width);
-    place_beside(Label14, prefix_label_left, 336, prefix_label_width + 2);
+    general->addStretch(1);
 
-    // Structured format only and advanced settings, right: the selectors as far right as the
-    // labels need, the tags no further than the right edge.
-    const std::array<std::pair<QLabel*, Caption>, 3> right_labels { { { Label16, Caption::Label16 },
-        { Label12, Caption::Label12 }, { Label11, Caption::Label11 } } };
-    int right_label_width = widest_line(Label15, all_languages(Caption::Label15)) - 8;
-    for (const auto& [label, destination] : right_labels)
-        right_label_width
-            = std::max(right_label_width, widest_line(label, all_languages(destination)));
-    const int right_left = std::max(528, tag_left + tag_width + 16);
-    const int right_tag_left
-        = std::min(std::max(736, right_left + right_label_width + 16) + 88, right_edge - tag_width);
-    const int right_selector_left = right_tag_left - 88;
-    // The invoice prefix box gives up what the right area needs of its designed width.
-    Edit5->setGeometry(
-        selector_left, 336, std::min(192, right_left - 16 - selector_left), row_height);
-    place_at(Label15, right_left, 144, widest_line(Label15, all_languages(Caption::Label15)) + 2);
-    place_at(Label25, right_selector_left + 8, 144,
-        widest_line(Label25, { to_qt(structured_column_heading) }) + 2);
-    const std::array<std::pair<QLabel*, DropDownBox*>, 3> structured_rows {
-        { { Label16, ComboBox14 }, { Label12, ComboBox12 }, { Label11, ComboBox16 } }
-    };
-    const std::array<QLabel*, 3> structured_tags { Label26, Label29, Label32 };
+    // Column numbers, middle: a label, its box and the tag it fills, row by row.
+    constexpr Qt::Alignment beside = Qt::AlignLeft | Qt::AlignVCenter;
+    auto* columns = new QGridLayout;
+    columns->setHorizontalSpacing(8);
+    columns->setVerticalSpacing(2);
+    columns->addWidget(Label18, 0, 1, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    const std::array<QLabel*, 7> column_labels { Label4, Label5, Label6, Label7, Label8, Label9,
+        Label10 };
+    for (DropDownBox* column_box : column_boxes_)
+        column_box->setFixedWidth(column_box_width);
+    for (std::size_t row = 0; row < column_labels.size(); ++row) {
+        const int line = static_cast<int>(row) + 1;
+        columns->addWidget(column_labels[row], line, 0, beside);
+        columns->addWidget(column_boxes_[row], line, 1);
+    }
+    columns->addWidget(Label13, 2, 2, beside);
+    columns->addWidget(Label31, 6, 2, beside);
+    columns->addWidget(Label14, 8, 0, beside);
+    Edit5->setMinimumWidth(120);
+    Edit5->setMaximumWidth(192);
+    columns->addWidget(Edit5, 8, 1, 1, 2);
+
+    // Structured format only and advanced settings, right.
+    Edit3->setFixedWidth(157);
+    Edit4->setFixedWidth(157);
+    auto* right = new QGridLayout;
+    right->setHorizontalSpacing(8);
+    right->setVerticalSpacing(2);
+    right->addWidget(Label15, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+    right->addWidget(Label25, 0, 1, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    const std::array<std::array<QWidget*, 3>, 3> structured_rows { {
+        { Label16, ComboBox14, Label26 },
+        { Label12, ComboBox12, Label29 },
+        { Label11, ComboBox16, Label32 },
+    } };
     for (std::size_t row = 0; row < structured_rows.size(); ++row) {
-        place_beside(
-            structured_rows[row].first, right_left, column_rows[row], right_label_width + 2);
-        structured_rows[row].second->setGeometry(
-            right_selector_left, column_rows[row], 76, row_height);
-        place_beside(structured_tags[row], right_tag_left, column_rows[row], tag_width);
+        const int line = static_cast<int>(row) + 1;
+        right->addWidget(structured_rows[row][0], line, 0, beside);
+        right->addWidget(structured_rows[row][1], line, 1);
+        right->addWidget(structured_rows[row][2], line, 2, beside);
     }
-    // The advanced rows close up under the structured ones, to leave a row for the dialect.
-    // Their boxes stand under the selectors above, or as far left as the dialect box needs.
-    const int right_width = right_edge - right_left;
-    const int advanced_label_width
-        = std::max({ widest_line(Label28, all_languages(Caption::Label28)),
-            widest_line(Label30, all_languages(Caption::Label30)),
-            widest_line(LabelDialect, all_languages(Caption::LabelDialect)) });
-    QStringList dialects = all_languages(Caption::dialect_item_designed);
-    dialects << all_languages(Caption::dialect_item_standard);
-    int dialect_text_width = 0;
-    for (const QString& text : dialects)
-        dialect_text_width
-            = std::max(dialect_text_width, ComboBoxDialect->fontMetrics().horizontalAdvance(text));
-    // The longest entry in any language and what the style draws around the text.
-    QStyleOptionComboBox option;
-    option.initFrom(ComboBoxDialect);
-    option.rect = QRect(0, 0, 200, row_height);
-    const int dialect_width = dialect_text_width + option.rect.width()
-        - ComboBoxDialect->style()
-              ->subControlRect(
-                  QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ComboBoxDialect)
-              .width();
-    const int advanced_left = std::max(right_left + advanced_label_width + 12,
-        std::min(right_selector_left, right_edge - dialect_width));
-    const int code_width = std::min(157, right_edge - advanced_left);
-    place_at(Label3, right_left, 248, right_width);
-    place_at(Label27, right_left, 268, right_width);
-    place_beside(Label28, right_left, 290, advanced_label_width + 2);
-    Edit3->setGeometry(advanced_left, 290, code_width, row_height);
-    place_beside(Label30, right_left, 314, advanced_label_width + 2);
-    Edit4->setGeometry(advanced_left, 314, code_width, row_height);
-    place_beside(LabelDialect, right_left, 338, advanced_label_width + 2);
-    ComboBoxDialect->setGeometry(
-        advanced_left, 338, std::min(right_edge - advanced_left, dialect_width), row_height);
+    // The advanced rows have their own columns: the dialect box is wider than a selector and its
+    // tag together.
+    auto* advanced = new QGridLayout;
+    advanced->setHorizontalSpacing(8);
+    advanced->setVerticalSpacing(2);
+    advanced->addWidget(Label3, 0, 0, 1, 2);
+    advanced->addWidget(Label27, 1, 0, 1, 2);
+    const std::array<std::pair<QLabel*, QWidget*>, 3> advanced_rows { { { Label28, Edit3 },
+        { Label30, Edit4 }, { LabelDialect, ComboBoxDialect } } };
+    for (std::size_t row = 0; row < advanced_rows.size(); ++row) {
+        const int line = static_cast<int>(row) + 2;
+        advanced->addWidget(advanced_rows[row].first, line, 0, beside);
+        advanced->addWidget(advanced_rows[row].second, line, 1, Qt::AlignLeft);
+    }
+    advanced->setColumnStretch(2, 1);
+    right->setRowMinimumHeight(4, 6);
+    right->addLayout(advanced, 5, 0, 1, 3);
+    right->setColumnStretch(3, 1);
 
     // What the chosen file was recognised as and what the last Convert did, under the column
-    // boxes and the advanced settings, beside the left column's last rows.
-    const int lines_left = std::max(column_label_left, prefix_label_left);
-    const int lines_top = 338 + row_height + 6;
-    result_area_ = QRect(
-        lines_left, lines_top, right_edge - lines_left, client_height - margin / 2 - lines_top);
-    place_result_lines();
-}
+    // boxes and the advanced settings, beside the left column's last rows. Four lines are kept
+    // for them, so that a result of a few lines does not move the settings.
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    lines->addWidget(LabelRecognition);
+    lines->addWidget(LabelResult);
+    lines->addStretch(1);
 
-void TForm1::place_result_lines()
-{
-    const int width = result_area_.width();
-    const int recognition_height
-        = LabelRecognition->text().isEmpty() ? 0 : LabelRecognition->heightForWidth(width);
-    LabelRecognition->setGeometry(
-        result_area_.left(), result_area_.top(), width, recognition_height);
-    const int result_top
-        = result_area_.top() + recognition_height + (recognition_height > 0 ? 4 : 0);
-    LabelResult->setGeometry(
-        result_area_.left(), result_top, width, result_area_.bottom() + 1 - result_top);
+    // The areas keep their order and spread over a wider window.
+    auto* settings = new QGridLayout(settings_area_);
+    settings->setContentsMargins(0, 0, 0, 0);
+    settings->setSpacing(0);
+    settings->addLayout(general, 0, 0, 2, 1);
+    settings->setColumnMinimumWidth(1, margin);
+    settings->setColumnStretch(1, 1);
+    settings->addLayout(columns, 0, 2);
+    settings->setColumnMinimumWidth(3, margin);
+    settings->setColumnStretch(3, 1);
+    settings->addLayout(right, 0, 4);
+    settings->addLayout(lines, 1, 2, 1, 3);
+    settings->setRowMinimumHeight(1, 6 + 4 * LabelResult->fontMetrics().lineSpacing());
+    settings->setRowStretch(1, 1);
+    settings_scroll_->setWidget(settings_area_);
+
+    auto* window_area = new QVBoxLayout(client_);
+    window_area->setContentsMargins(6, margin, 6, margin / 2);
+    window_area->setSpacing(12);
+    window_area->addLayout(command_area, 1);
+    window_area->addWidget(settings_scroll_);
+    window_area->addWidget(preview_area_, 1);
 }
 
 void TForm1::set_tab_order()
@@ -555,9 +589,7 @@ void TForm1::showEvent(QShowEvent* event)
 {
     if (!shown_before_) {
         shown_before_ = true;
-        if (const QScreen* desktop = screen())
-            setGeometry(QStyle::alignedRect(
-                Qt::LeftToRight, Qt::AlignCenter, size(), desktop->availableGeometry()));
+        fit_to_screen();
         // Said once the window is there, so the message box has it as its parent on screen.
         if (config_error_)
             QMetaObject::invokeMethod(
@@ -570,6 +602,21 @@ void TForm1::showEvent(QShowEvent* event)
                 Qt::QueuedConnection);
     }
     QMainWindow::showEvent(event);
+}
+
+void TForm1::fit_to_screen()
+{
+    const QScreen* desktop = screen();
+    if (!desktop)
+        return;
+    // The frame the window system draws around the window needs room on the screen too.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect room = desktop->availableGeometry().marginsRemoved(frame);
+    const QSize fitted = size().boundedTo(room.size()).expandedTo(minimumSizeHint());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, fitted, room));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -645,11 +692,12 @@ ConversionSettings TForm1::settings_from_controls() const
         *columns[index] = column_from_text(column_boxes_[index]->text());
     shown.account_number = account_number_;
     // An entry shows its row count beside the code; the settings keep the code alone, and the
-    // position stored for it is the code's in the currency list.
+    // position stored for it is the code's in the currency list. "All currencies" is no code: the
+    // file's main currency stands for it, so that the next start has a currency to show.
     const std::int32_t currency = ComboBox1->chosen();
-    shown.currency_code
-        = currency >= 0 ? from_qt(ComboBox1->itemData(currency).toString()) : ComboBox1->text();
-    shown.currency_index = currency >= 0 ? currency_position(shown.currency_code) : -1;
+    shown.currency_code = all_currencies_chosen() ? main_currency_ : chosen_currency_code();
+    shown.currency_index
+        = currency >= 0 || all_currencies_chosen() ? currency_position(shown.currency_code) : -1;
     shown.mt940_format = ComboBox10->chosen();
     shown.statement_period = statement_period_;
     shown.date_order = ComboBox11->chosen();
@@ -749,7 +797,12 @@ void TForm1::show_texts(std::int32_t language_index)
     if (!file_currencies_.empty()) {
         QStringList currencies;
         for (int entry = 0; entry < ComboBox1->count(); ++entry) {
-            const std::string code = from_qt(ComboBox1->itemData(entry).toString());
+            const QString entry_data = ComboBox1->itemData(entry).toString();
+            if (entry_data == all_currencies_data) {
+                currencies << text_of(Caption::currency_all, language_index);
+                continue;
+            }
+            const std::string code = from_qt(entry_data);
             const auto counted = std::find_if(file_currencies_.begin(), file_currencies_.end(),
                 [&](const CurrencyCount& currency) { return currency.code == code; });
             currencies << to_qt(currency_item(
@@ -771,17 +824,27 @@ void TForm1::show_texts(std::int32_t language_index)
         text_of(Caption::date_form_item_year_first, language_index) });
     ComboBoxDateForm->setToolTip(text_of(Caption::ComboBoxDateForm_hint, language_index));
     LabelDialect->setText(text_of(Caption::LabelDialect, language_index));
-    ComboBoxDialect->set_item_texts({ text_of(Caption::dialect_item_designed, language_index),
-        text_of(Caption::dialect_item_standard, language_index) });
+    const QStringList dialects { text_of(Caption::dialect_item_designed, language_index),
+        text_of(Caption::dialect_item_standard, language_index) };
+    ComboBoxDialect->set_item_texts(dialects);
+    // Its entries are long in some languages only: the advanced rows take no more than they need.
+    ComboBoxDialect->setFixedWidth(box_width_for(ComboBoxDialect, dialects));
     show_columns_in_use(language_index);
     show_recognition(language_index);
 }
 
 void TForm1::show_recognition(std::int32_t language_index)
 {
-    LabelRecognition->setText(
-        recognition_ ? to_qt(recognition_line(*recognition_, language_index)) : QString());
-    place_result_lines();
+    QString line
+        = recognition_ ? to_qt(recognition_line(*recognition_, language_index)) : QString();
+    if (recognition_ && currency_replaced_) {
+        if (!line.endsWith(QLatin1Char('.')))
+            line += QLatin1Char('.');
+        line += QLatin1Char(' ')
+            + to_qt(main_currency_line(*currency_replaced_, main_currency_, language_index));
+    }
+    LabelRecognition->setText(line);
+    lay_out_result_lines();
 }
 
 std::string TForm1::stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const
@@ -801,19 +864,54 @@ std::string TForm1::stop_reason(const ConversionOutcome& outcome, std::int32_t l
 
 void TForm1::fill_currency_box()
 {
+    const bool all = all_currencies_chosen();
     const std::int32_t chosen = ComboBox1->chosen();
-    const std::string code
-        = chosen >= 0 ? from_qt(ComboBox1->itemData(chosen).toString()) : ComboBox1->text();
+    const std::string code = all ? main_currency_ : chosen_currency_code();
+    currency_replaced_.reset();
     ComboBox1->clear();
     if (file_currencies_.empty()) {
         for (const std::string_view listed : currency_list)
             ComboBox1->addItem(to_qt(listed), to_qt(listed));
-    } else {
-        for (const CurrencyCount& currency : file_currencies_)
-            ComboBox1->addItem(to_qt(currency_item(currency.code, currency.rows, language_index_)),
-                to_qt(currency.code));
+        show_currency(code, !all && chosen < 0);
+        return;
     }
-    show_currency(code, chosen < 0);
+    for (const CurrencyCount& currency : file_currencies_)
+        ComboBox1->addItem(to_qt(currency_item(currency.code, currency.rows, language_index_)),
+            to_qt(currency.code));
+    const auto holds = [this](const std::string& held) {
+        return std::any_of(
+            file_currencies_.begin(), file_currencies_.end(), [&](const CurrencyCount& currency) {
+                return currency.code == held && currency.rows > 0;
+            });
+    };
+    // Offered when the file has a currency that can stand for it in Kavrel.cfg.
+    if (currency_code_valid(main_currency_) && holds(main_currency_)) {
+        ComboBox1->addItem(text_of(Caption::currency_all, language_index_), all_currencies_data);
+        if (all) {
+            ComboBox1->choose(ComboBox1->count() - 1);
+            return;
+        }
+        // A currency the file has no row of would convert nothing: the file's main one is meant.
+        if (!holds(code)) {
+            if (!code.empty())
+                currency_replaced_ = code;
+            show_currency(main_currency_, false);
+            return;
+        }
+    }
+    show_currency(code, !all && chosen < 0);
+}
+
+bool TForm1::all_currencies_chosen() const
+{
+    const std::int32_t chosen = ComboBox1->chosen();
+    return chosen >= 0 && ComboBox1->itemData(chosen).toString() == all_currencies_data;
+}
+
+std::string TForm1::chosen_currency_code() const
+{
+    const std::int32_t chosen = ComboBox1->chosen();
+    return chosen >= 0 ? from_qt(ComboBox1->itemData(chosen).toString()) : ComboBox1->text();
 }
 
 void TForm1::show_currency(const std::string& code, bool typed)
@@ -829,30 +927,72 @@ void TForm1::show_currency(const std::string& code, bool typed)
 
 std::string TForm1::input_error_message(const IoError& error) const
 {
+    return input_error_message(error, language_index_);
+}
+
+std::string TForm1::input_error_message(const IoError& error, std::int32_t language_index) const
+{
     // A file that opens but does not read (its encoding, say) is there: its reason says why.
     return error.kind == IoError::Kind::open_input ? texts.msg_no_input_file
-                                                   : describe(error, language_index_);
+                                                   : describe(error, language_index);
+}
+
+QString TForm1::result_line(
+    const ConversionOutcome& outcome, const std::string& output, std::int32_t language_index) const
+{
+    const std::string reason = stop_reason(outcome, language_index);
+    QString line = to_qt(reason.empty() ? conversion_summary(outcome.result, outcome.balance,
+                             output, language_index, outcome.unchecked)
+                                        : not_converted_line(reason, language_index));
+    // A misfit that only warned stays in sight after its message box: it may be why
+    // what followed went wrong.
+    if (outcome.pre_test_passed && !outcome.misfits.empty()) {
+        if (!line.endsWith(QLatin1Char('.')))
+            line += QLatin1Char('.');
+        line += QLatin1Char(' ') + to_qt(misfits_line(outcome.misfits, texts));
+    }
+    return line;
 }
 
 void TForm1::show_result(std::int32_t language_index)
 {
-    QString line;
-    if (last_conversion_) {
-        const std::string reason = stop_reason(*last_conversion_, language_index);
-        line = to_qt(reason.empty()
-                ? conversion_summary(last_conversion_->result, last_conversion_->balance,
-                    last_output_, language_index, last_conversion_->unchecked)
-                : not_converted_line(reason, language_index));
-        // A misfit that only warned stays in sight after its message box: it may be why
-        // what followed went wrong.
-        if (last_conversion_->pre_test_passed && !last_conversion_->misfits.empty()) {
-            if (!line.endsWith(QLatin1Char('.')))
-                line += QLatin1Char('.');
-            line += QLatin1Char(' ') + to_qt(misfits_line(last_conversion_->misfits, texts));
+    QStringList lines;
+    if (last_conversion_)
+        lines << result_line(*last_conversion_, last_output_, language_index);
+    if (last_each_) {
+        if (last_each_->error)
+            lines << to_qt(not_converted_line(
+                input_error_message(*last_each_->error, language_index), language_index));
+        // A line per currency, each naming its file.
+        for (const CurrencyConversion& conversion : last_each_->conversions) {
+            if (conversion.code.empty())
+                continue;
+            const QString code = to_qt(conversion.code) + QStringLiteral(": ");
+            lines << code
+                    + (conversion.output_file_name.empty()
+                            ? to_qt(not_converted_line(
+                                currency_item(conversion.code, conversion.rows, language_index),
+                                language_index))
+                            : result_line(
+                                conversion.outcome, conversion.output_file_name, language_index));
         }
+        if (lines.isEmpty())
+            lines << to_qt(not_converted_line(
+                no_records_message(texts, last_each_->reading.currencies, language_index),
+                language_index));
     }
-    LabelResult->setText(line);
-    place_result_lines();
+    LabelResult->setText(lines.join(QLatin1Char('\n')));
+    lay_out_result_lines();
+}
+
+void TForm1::lay_out_result_lines()
+{
+    // At once, not when the event loop comes round: what follows may look at the window first.
+    if (!settings_area_->layout())
+        return;
+    settings_area_->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(settings_scroll_, &request);
 }
 
 std::array<std::int32_t, 10> TForm1::columns_in_use() const
@@ -928,6 +1068,7 @@ void TForm1::take_csv_file(const QString& path)
     StringGrid1->clear_rows();
     preview_->clear();
     last_conversion_.reset();
+    last_each_.reset();
     show_result(language_index_);
 
     // Copies of one opener share what it decoded: a file not in UTF-8 is rewritten once here.
@@ -949,6 +1090,12 @@ void TForm1::take_csv_file(const QString& path)
     file_currencies_ = recognition_->currencies;
     std::stable_sort(file_currencies_.begin(), file_currencies_.end(),
         [](const CurrencyCount& a, const CurrencyCount& b) { return a.rows > b.rows; });
+    // Rows without a code of three capitals cannot be converted on their own; a file with none
+    // keeps the main currency of the one before.
+    if (const auto main = std::find_if(file_currencies_.begin(), file_currencies_.end(),
+            [](const CurrencyCount& currency) { return currency_code_valid(currency.code); });
+        main != file_currencies_.end())
+        main_currency_ = main->code;
     fill_currency_box();
     column_titles_.clear();
     if (Expected<std::unique_ptr<ByteSource>> source = open(); source)
@@ -986,9 +1133,14 @@ void TForm1::Button2Click()
     // The box keeps a number its format cannot hold as typed: it is refused here, never cut.
     if (const auto misfit = account_misfit(in_effect.account_number, in_effect.mt940_format)) {
         last_conversion_.reset();
+        last_each_.reset();
         show_result(language_index_);
         show_message(account_message(
             *misfit, in_effect.account_number, in_effect.mt940_format, language_index_));
+        return;
+    }
+    if (all_currencies_chosen()) {
+        convert_each_currency_file(in_effect);
         return;
     }
     // The boxes hold the columns, whether recognised when the file was chosen or typed since.
@@ -999,6 +1151,7 @@ void TForm1::Button2Click()
     }();
     const std::int32_t language = language_index_;
     // The result line stays after the message boxes are gone, with the same reason.
+    last_each_.reset();
     last_conversion_ = outcome;
     last_output_ = output_file_name;
     show_result(language);
@@ -1018,6 +1171,43 @@ void TForm1::Button2Click()
         show_message(balance_message(outcome.balance, language));
     if (outcome.written && !services_.open_in_editor(to_qt(output_file_name)))
         show_message(editor_not_started_message(output_file_name, language));
+}
+
+void TForm1::convert_each_currency_file(const ConversionSettings& in_effect)
+{
+    EachCurrencyOutcome each = [&] {
+        const BusyCursor busy(services_);
+        return convert_each_currency(input_file_name, output_file_name, in_effect, texts,
+            ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() });
+    }();
+    const std::int32_t language = language_index_;
+    last_conversion_.reset();
+    last_each_ = std::move(each);
+    show_result(language);
+    if (last_each_->error) {
+        show_message(input_error_message(*last_each_->error));
+        return;
+    }
+    // One message for all the currencies: what stopped one, and the balances that do not follow.
+    QStringList said;
+    bool misfits_said = false;
+    for (const CurrencyConversion& conversion : last_each_->conversions) {
+        if (conversion.output_file_name.empty())
+            continue;
+        const ConversionOutcome& outcome = conversion.outcome;
+        if (!misfits_said && !outcome.misfits.empty()
+            && (outcome.problem || outcome.pre_test_passed)) {
+            said << to_qt(misfits_line(outcome.misfits, texts));
+            misfits_said = true;
+        }
+        const std::string stopped = stop_reason(outcome, language);
+        const std::string finding
+            = stopped.empty() ? balance_message(outcome.balance, language) : stopped;
+        if (!finding.empty())
+            said << to_qt(conversion.code) + QStringLiteral(": ") + to_qt(finding);
+    }
+    if (!said.isEmpty())
+        show_message(from_qt(said.join(QLatin1Char('\n'))));
 }
 
 void TForm1::ComboBox9Change()
@@ -1065,18 +1255,11 @@ void TForm1::ComboBoxDateFormChange()
 
 void TForm1::create_preview()
 {
-    preview_ = new StatementPreview(this);
+    preview_ = new StatementPreview(preview_area_);
+    preview_area_->layout()->addWidget(preview_);
     preview_->set_reason([this](const ConversionOutcome& outcome) {
         return to_qt(stop_reason(outcome, language_index_));
     });
-    // Until the window is laid out, the preview sits below the designed controls.
-    auto* dock = new QDockWidget(this);
-    dock->setObjectName(QStringLiteral("PreviewDock"));
-    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    dock->setTitleBarWidget(new QWidget(dock));
-    dock->setWidget(preview_);
-    preview_->setMinimumHeight(220);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
     connect(ComboBox1, &DropDownBox::changed, this, &TForm1::start_preview);
     connect(ComboBox11, &DropDownBox::changed, this, &TForm1::start_preview);
 }
@@ -1087,9 +1270,16 @@ void TForm1::start_preview()
         preview_->clear();
         return;
     }
-    // As Convert takes them: the columns the boxes hold.
+    // As Convert takes them: the columns the boxes hold, and with All currencies each currency
+    // of the file that can have a file of its own.
+    std::vector<std::string> currencies;
+    if (all_currencies_chosen())
+        for (const CurrencyCount& currency : recognition_->currencies)
+            if (currency_code_valid(currency.code))
+                currencies.push_back(currency.code);
     preview_->start(PreviewRequest { file_opener(input_file_name), settings_from_controls(), texts,
-        ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() }, {} });
+        ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() },
+        std::move(currencies) });
 }
 
 void TForm1::Edit2EditingDone()

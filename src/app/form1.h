@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lang/messages.h"
+#include "mt940/currency_files.h"
 #include "mt940/export_conversion.h"
 #include "settings/conversion_settings.h"
 
@@ -18,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 
 namespace kavrel {
 
@@ -112,8 +114,18 @@ private:
     // Shows a code in the currency box as typed, or chosen: its entry, made with a count of 0
     // when the chosen file holds none of it.
     void show_currency(const std::string& code, bool typed);
+    // Whether the currency box has "All currencies" chosen.
+    bool all_currencies_chosen() const;
+    // The code of the chosen entry, or the text typed into the box.
+    std::string chosen_currency_code() const;
+    // Convert with "All currencies": each currency of the file into its own file.
+    void convert_each_currency_file(const ConversionSettings& in_effect);
     // What to show when the chosen file cannot be opened or read.
     std::string input_error_message(const IoError& error) const;
+    std::string input_error_message(const IoError& error, std::int32_t language_index) const;
+    // The result line of one conversion into output, in the language given.
+    QString result_line(const ConversionOutcome& outcome, const std::string& output,
+        std::int32_t language_index) const;
     // The result line of the last Convert, in the language in use; empty before the first.
     void show_result(std::int32_t language_index);
     // Names the columns in use on the grid's heading row, in the language given, and gives each
@@ -121,8 +133,10 @@ private:
     void show_columns_in_use(std::int32_t language_index);
     // The ten column boxes' numbers, 0 for a box whose setting the format does not use.
     std::array<std::int32_t, 10> columns_in_use() const;
-    // Puts the recognition line and the result line below it into their area.
-    void place_result_lines();
+    // Shrinks the window to the screen's free area where it is larger, and centres it there.
+    void fit_to_screen();
+    // Makes room for the recognition and result lines as they read now.
+    void lay_out_result_lines();
     // Scrolls the grid to the first column in use.
     void scroll_to_first_column_in_use();
     // The order of the dates as chosen, unknown for the file's own; not a setting, never saved.
@@ -163,10 +177,21 @@ private:
     // The last Convert's outcome and output, for the result line; none since a file was chosen.
     std::optional<ConversionOutcome> last_conversion_;
     std::string last_output_;
+    // The last Convert with "All currencies"; none since a file was chosen or after another
+    // Convert.
+    std::optional<EachCurrencyOutcome> last_each_;
+    // The file's currency with the most rows, kept when a file without currencies follows: it is
+    // stored for "All currencies".
+    std::string main_currency_;
+    // The code chosen before a loaded file that holds none of it; the recognition line says so.
+    std::optional<std::string> currency_replaced_;
 
     QWidget* client_ = nullptr;
-    // Where the recognition and result lines share the room below the settings.
-    QRect result_area_;
+    // The settings and the result lines, scrolled when the screen is too small for them.
+    QScrollArea* settings_scroll_ = nullptr;
+    QWidget* settings_area_ = nullptr;
+    // Where the statement preview goes: it shares the room left with the grid.
+    QWidget* preview_area_ = nullptr;
 
     // Command area.
     QPushButton* Button1 = nullptr;

@@ -47,6 +47,19 @@ LayoutGrid::LayoutGrid(QWidget* parent)
         corner_->installEventFilter(this);
 }
 
+int LayoutGrid::rows_height() const
+{
+    return horizontalHeader()->sizeHint().height() + rowHeight(0) + rowHeight(1)
+        + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+}
+
+QSize LayoutGrid::sizeHint() const { return { QTableWidget::sizeHint().width(), rows_height() }; }
+
+QSize LayoutGrid::minimumSizeHint() const
+{
+    return { QTableWidget::minimumSizeHint().width(), rows_height() };
+}
+
 QString LayoutGrid::cell(int column, int row) const
 {
     if (row == 0 && column == 0)

@@ -38,11 +38,17 @@ public:
     // Scrolls as little as it takes to show column 1 to 50 whole; nothing for other numbers.
     void show_column(int column);
 
+    // As tall as the heading row, the two rows and the scroll bar, at least.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int rows_height() const;
+
     QWidget* corner_ = nullptr;
     QString corner_text_;
     static constexpr int column_width = 105;

@@ -240,6 +240,7 @@ StatementPreview::StatementPreview(QWidget* parent)
     progress_row->addWidget(cancel_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(caption_);
     column->addWidget(totals_);
     column->addWidget(note_);

@@ -87,6 +87,10 @@ public:
     // What Cancel does: the running preview stops and none is shown.
     void cancel();
     bool running() const { return !runs_.empty(); }
+    // The preview takes the room the window has left and asks for none: the settings come first
+    // on a small screen.
+    QSize sizeHint() const override { return { 0, 0 }; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
     void show_texts(std::int32_t language_index);
     // Why a currency would not be written, as the window words it.
     void set_reason(std::function<QString(const ConversionOutcome&)> reason)

@@ -336,6 +336,19 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
     }
 
     // What a missing column means for the conversion.
+    std::string_view found_by_note(ExportColumn::FoundBy found_by)
+    {
+        switch (found_by) {
+        case ExportColumn::FoundBy::values:
+            return "  (by its values)";
+        case ExportColumn::FoundBy::position:
+            return "  (where the default activity download has it)";
+        case ExportColumn::FoundBy::title:
+            break;
+        }
+        return "";
+    }
+
     std::string_view absence(ExportValue value)
     {
         return name_in(value,
@@ -390,6 +403,10 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             << (reading.columns_recognised ? "from the header's titles"
                                            : "from the settings (column boxes, --col-*)")
             << '\n';
+        const bool found_by_values = std::any_of(
+            layout.columns.begin(), layout.columns.end(), [](const ExportColumn& found) {
+                return found.found_by != ExportColumn::FoundBy::title;
+            });
         for (std::size_t i = 0; i < export_value_count; ++i) {
             const auto value = static_cast<ExportValue>(i);
             const std::int32_t column = reading.columns[i];
@@ -403,7 +420,9 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             out << column;
             const auto& title = layout.columns[i];
             if (title.column == column)
-                out << "  \"" << title.title << '"';
+                out << "  \"" << title.title << '"' << found_by_note(title.found_by);
+            else if (found_by_values)
+                out << "  (from the settings: neither title nor values placed it)";
             if (value == ExportValue::gross
                 && (layout.family == ExportFamily::simple
                     || layout.family == ExportFamily::personal))

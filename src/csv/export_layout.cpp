@@ -538,15 +538,6 @@ namespace {
     }
 
     // The raw title without a BOM and the quotes the reader could not remove because of it.
-    std::string raw_title(std::string_view field)
-    {
-        if (starts_with_bytes(field, bom))
-            field.remove_prefix(bom.size());
-        if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-            field = field.substr(1, field.size() - 2);
-        return std::string(field);
-    }
-
 } // namespace
 
 const ExportColumn& ExportLayout::column(ExportValue value) const
@@ -614,6 +605,15 @@ std::string normalise_title(std::string_view title)
         at += 2;
     }
     return normalised;
+}
+
+std::string raw_title(std::string_view field)
+{
+    if (starts_with_bytes(field, bom))
+        field.remove_prefix(bom.size());
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.substr(1, field.size() - 2);
+    return std::string(field);
 }
 
 ExportLayout recognise_export(const std::vector<std::string>& header_fields)
@@ -720,6 +720,13 @@ ExportLayout recognise_export(const std::vector<std::string>& header_fields)
     else
         layout.not_recognised = NotRecognised::none;
     layout.family = layout.recognised() ? family : ExportFamily::unknown;
+    return layout;
+}
+
+const ExportLayout& default_activity_layout()
+{
+    static const ExportLayout layout
+        = recognise_export(title_tables().default_activities.front().second);
     return layout;
 }
 

@@ -65,6 +65,10 @@ enum class NotRecognised {
 struct ExportColumn {
     std::int32_t column = 0; // counted from 1; 0 when the export has no such column
     std::string title; // the title as the file writes it (quotes removed, otherwise raw)
+    // Its title being unknown: found from the column's values, or from where the default
+    // activity download has it, when what the values found stands where it does there.
+    enum class FoundBy { title, values, position };
+    FoundBy found_by = FoundBy::title;
 };
 
 struct ExportLayout {
@@ -82,6 +86,12 @@ struct ExportLayout {
 // U+202F) and surrounding double quotes removed, inner no-break spaces made blanks, runs of
 // blanks made one, case folded (ASCII and the accented Latin letters of the eight languages).
 std::string normalise_title(std::string_view title);
+
+// A header field as --describe and the window show it: without a BOM and surrounding quotes.
+std::string raw_title(std::string_view field);
+
+// The columns of PayPal's default activity download (41 columns), as its English titles give them.
+const ExportLayout& default_activity_layout();
 
 // Recognises the family, language and columns from the header's fields (as the CSV reader
 // splits them: quotes already removed; they may still carry a BOM, blanks, NBSP).

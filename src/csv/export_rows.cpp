@@ -88,7 +88,6 @@ bool ExportRowReader::next(ExportRow& row, bool all)
         if (fields_->length == 0)
             continue;
         row.field_count = fields_->count;
-        row.line_breaks = fields_->line_breaks;
         read_values(row, true);
         if (all)
             read_values(row, false);

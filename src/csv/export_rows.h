@@ -40,11 +40,11 @@ void set_configured_columns(ConversionSettings& settings, const ExportColumns& c
 
 // One data record's values by the column plan: texts as read (quotes resolved); a value whose
 // column is 0 or beyond the record is empty, and so are status and transaction ID, which
-// nothing reads. The texts are valid until the next record is read.
+// nothing reads. The texts are valid until the next record is read; those not in unquoted lie in
+// the reader's memory, with readable_after_record bytes after them.
 struct ExportRow {
     std::uint64_t offset = 0; // where the record starts in the input; see line_numbers
     std::size_t field_count = 0;
-    bool line_breaks = true; // the record may hold a CR or LF (inside quotes)
     std::array<std::string_view, export_value_count> text;
     // Where a value needed unquoting, its text lives here.
     std::array<std::string, export_value_count> unquoted;

@@ -144,7 +144,9 @@ bool RecordReader::fill()
         wanted = std::min(wanted, capacity_ - kept);
     if (kept + wanted > capacity_) {
         const std::size_t capacity = std::max(kept + wanted, std::min(2 * capacity_, max_capacity));
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity + readable_after_record);
+        // Looked at, never used: set only so that no tool sees uninitialised memory read.
+        std::memset(larger.get() + capacity, 0, readable_after_record);
         if (kept > 0)
             std::memcpy(larger.get(), buffer_.get() + position_, kept);
         buffer_ = std::move(larger);

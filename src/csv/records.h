@@ -37,6 +37,10 @@ inline constexpr std::size_t max_record_bytes = std::size_t(1) << 20;
 // The most fields a first record (the header) may have; PayPal headers have about 50.
 inline constexpr std::size_t max_header_fields = 1000;
 
+// Bytes a RecordReader's records and fields are followed by in its memory, whatever they hold: a
+// text handed out can be looked at 16 bytes at a time without reading past what is allocated.
+inline constexpr std::size_t readable_after_record = 16;
+
 // Why a RecordReader hands out no further record.
 enum class ReadStop {
     none, // records may follow

@@ -246,8 +246,6 @@ struct RecordFields {
     // Every quote of the record opens a field or closes it right before its separator: a field
     // is its bytes, or they without their first and last byte when it starts with a quote.
     bool plain_quotes = false;
-    // The record may hold a CR or LF (inside quotes); false only where the finder saw none.
-    bool line_breaks = true;
 
     void clear(const char* record_data)
     {
@@ -255,7 +253,6 @@ struct RecordFields {
         count = 0;
         kept = 0;
         plain_quotes = false;
-        line_breaks = true;
     }
     // Room for at least another 64 fields, so that add needs no check, but never much more than
     // a record of size bytes can have (size + 1 fields): a record of commas takes no spare room.
@@ -343,7 +340,6 @@ inline std::size_t scan_regular_fields(
     // block is judged by the first byte of the next.
     bool inner_quote = false;
     bool closer_at_block_end = false;
-    bool quoted_breaks = false; // a CR or LF inside quotes in the blocks before
     alignas(16) char last_block[64];
     for (std::size_t block = 0; block < size; block += 64) {
         const std::size_t length = std::min<std::size_t>(64, size - block);
@@ -397,7 +393,6 @@ inline std::size_t scan_regular_fields(
             fields.count = kept + passed;
             fields.length = at;
             fields.plain_quotes = !inner_quote && !(inner_quotes & before);
-            fields.line_breaks = quoted_breaks || (masks.line_end & in_quotes & before) != 0;
             if (data[at] == '\r') {
                 if (at + 1 == size && !at_end)
                     return incomplete;
@@ -417,11 +412,9 @@ inline std::size_t scan_regular_fields(
         after_closer = closers >> 63;
         closer_at_block_end = closers >> 63;
         inner_quote = inner_quote || (inner_quotes & valid) != 0;
-        quoted_breaks = quoted_breaks || (masks.line_end & in_quotes & valid) != 0;
     }
     if (!at_end)
         return incomplete;
-    fields.line_breaks = quoted_breaks;
     fields.kept = kept;
     fields.reserve_block(size);
     if (passed == 0)

@@ -1,5 +1,7 @@
 #include "lang/captions.h"
 
+#include "lang/messages.h"
+
 #include "settings/conversion_settings.h"
 
 #include <iterator>
@@ -145,6 +147,8 @@ namespace {
         "Dates: M/D/Y", "Dates: M/D/Y", "Datums: M/D/J", "Daten: M/T/J", "Dates : M/J/A", "Daty: M/D/R", "Date: M/G/A", "Fechas: M/D/A" },
     { // date_form_item_year_first
         "Dates: Y/M/D", "Dates: Y/M/D", "Datums: J/M/D", "Daten: J/M/T", "Dates : A/M/J", "Daty: R/M/D", "Date: A/M/G", "Fechas: A/M/D" },
+    { // currency_all
+        "All currencies", "All currencies", "Alle valuta's", "Alle Währungen", "Toutes les devises", "Wszystkie waluty", "Tutte le valute", "Todas las monedas" },
     { // preview_caption
         "Statement preview", "Statement preview", "Voorbeeld van de afschriften", "Vorschau der Kontoauszüge", "Aperçu des relevés", "Podgląd wyciągów", "Anteprima degli estratti conto", "Vista previa de los extractos" },
     { // preview_statements
@@ -245,6 +249,23 @@ std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_
                                                           : words.many;
     return std::string(code) + " (" + grouped(rows, words.separator) + " " + std::string(noun)
         + ")";
+}
+
+std::string main_currency_line(
+    std::string_view chosen, std::string_view main, std::int32_t language_index)
+{
+    // In language order.
+    constexpr std::array<std::string_view, language_count> lines {
+        "The file holds no {chosen}: {main}, its main currency, is chosen.",
+        "Het bestand bevat geen {chosen}: {main}, de hoofdvaluta, is gekozen.",
+        "Die Datei enthält kein {chosen}: {main}, ihre Hauptwährung, ist gewählt.",
+        "Le fichier ne contient pas de {chosen} : {main}, sa devise principale, est choisie.",
+        "Plik nie zawiera {chosen}: wybrano {main}, jego główną walutę.",
+        "Il file non contiene {chosen}: è scelta {main}, la sua valuta principale.",
+        "El archivo no contiene {chosen}: se elige {main}, su moneda principal.",
+    };
+    return fill_placeholders(
+        in_language(lines, language_index), { { "{chosen}", chosen }, { "{main}", main } });
 }
 
 std::string about_text(std::string_view help_location)

@@ -62,6 +62,7 @@ enum class Caption : std::size_t {
     date_form_item_day_first,
     date_form_item_month_first,
     date_form_item_year_first,
+    currency_all,
     preview_caption,
     preview_statements,
     preview_period,
@@ -131,5 +132,11 @@ inline constexpr std::array<LanguageMenuEntry, 7> language_menu { {
 // An entry of the currency box for a loaded file: the code and how many rows of the file are in
 // it, e.g. "EUR (1,204 rows)", with the digits grouped and the noun as the language writes them.
 std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_t language_index);
+
+// Said after the recognition line when a loaded file holds no row in the currency that was chosen
+// and its main currency (the one with the most rows) is chosen instead, e.g. "The file holds no
+// EUR: USD, its main currency, is chosen."
+std::string main_currency_line(
+    std::string_view chosen, std::string_view main, std::int32_t language_index);
 
 } // namespace kavrel

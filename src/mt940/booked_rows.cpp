@@ -1,6 +1,7 @@
 #include "mt940/booked_rows.h"
 
 #include "mt940/statement_lines.h"
+#include "mt940/swift_text.h"
 
 #include <algorithm>
 
@@ -131,9 +132,11 @@ namespace {
 
     // Appends the :61: and :86: lines of a booked row; the :61: line ends in code. The standard
     // dialect's lines hold only X characters already; the designed dialect's are mended where a
-    // reader would refuse them, the :61: line only when its code needs it.
+    // reader would refuse them: the :61: line when its code needs it, the :86: line when its
+    // texts do.
     void append_entry_lines(std::string& text, const BookedRow& booked, const InfoTexts& info,
-        const ConversionSettings& settings, std::string_view code, bool code_to_mend)
+        const ConversionSettings& settings, std::string_view code, bool code_to_mend,
+        bool info_to_mend)
     {
         std::size_t start = text.size();
         text += ":61:";
@@ -148,10 +151,10 @@ namespace {
             text += "\r\n";
         start = text.size();
         append_info_line(text, info, settings);
-        if (settings.mt940_dialect == dialect_standard)
-            text += "\r\n";
-        else
+        if (info_to_mend)
             finish_line(text, start);
+        else
+            text += "\r\n";
     }
 
     std::string type_code(std::string_view code, const ConversionSettings& settings)
@@ -210,9 +213,32 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
     , credit_code_(type_code(settings.sepa_code_credit, settings))
     , codes_to_mend_(
           mt940_text(debit_code_) != debit_code_ || mt940_text(credit_code_) != credit_code_)
+    , prefix_to_mend_(mt940_text(settings.invoice_prefix) != settings.invoice_prefix)
     , classify_(columns, settings.currency_code)
 {
     last_zone_reading_ = read_zone(last_zone_);
+    if (settings.mt940_format == format_structured)
+        info_values_ = { ExportValue::reference, ExportValue::type, ExportValue::name,
+            ExportValue::address, ExportValue::invoice };
+    else
+        info_values_ = { ExportValue::invoice, ExportValue::name };
+    info_value_count_ = settings.mt940_format == format_structured ? 5 : 2;
+}
+
+bool RowPreparer::info_to_mend(const ExportRow& row) const
+{
+    if (settings_.mt940_dialect == dialect_standard)
+        return false;
+    if (prefix_to_mend_)
+        return true;
+    for (std::size_t n = 0; n < info_value_count_; ++n) {
+        const std::size_t i = index_of(info_values_[n]);
+        // Unquoted texts live in strings of their own, with nothing known after them.
+        const bool in_record = row.text[i].data() != row.unquoted[i].data();
+        if (may_need_mending(row.text[i], in_record))
+            return true;
+    }
+    return false;
 }
 
 RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& row, RowTally& tally,
@@ -277,7 +303,7 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     append_entry_lines(text, booked,
         InfoTexts { row[ExportValue::reference], row[ExportValue::type], row[ExportValue::name],
             row[ExportValue::address], row[ExportValue::invoice] },
-        settings_, booked.debit ? debit_code_ : credit_code_, codes_to_mend_);
+        settings_, booked.debit ? debit_code_ : credit_code_, codes_to_mend_, info_to_mend(row));
     booked.text_length = text.size() - booked.text_start;
     return Outcome::booked;
 }

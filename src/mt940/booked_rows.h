@@ -5,6 +5,7 @@
 #include "csv/value_forms.h"
 #include "settings/conversion_settings.h"
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -114,6 +115,9 @@ public:
         BookedRow& booked, RowProblem& problem);
 
 private:
+    // Whether the designed dialect's :86: line of row holds what mt940_text mends.
+    bool info_to_mend(const ExportRow& row) const;
+
     ExportColumns columns_;
     DateOrder date_order_;
     DecimalMark mark_;
@@ -128,6 +132,12 @@ private:
     std::string debit_code_; // the SEPA codes as :61: lines hold them
     std::string credit_code_;
     bool codes_to_mend_; // a code holds what mt940_text mends
+    // The values the format writes on a :86: line, and whether its invoice prefix needs mending.
+    // Mending a line already written reads back bytes still on their way to memory: checking
+    // what goes into it is cheaper for the many rows that need nothing.
+    std::array<ExportValue, 5> info_values_ {};
+    std::size_t info_value_count_ = 0;
+    bool prefix_to_mend_;
     RowClassifier classify_;
 };
 

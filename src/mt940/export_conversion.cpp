@@ -1,6 +1,7 @@
 #include "mt940/export_conversion.h"
 
 #include "csv/file_names.h"
+#include "csv/value_recognition.h"
 #include "io/atomic_file.h"
 #include "io/temporary_file.h"
 #include "io/text_encoding.h"
@@ -149,10 +150,36 @@ namespace {
         }
         ExportColumns columns = found;
         const std::array<std::int32_t, 10> values = column_values(settings);
+        // What neither titles nor values placed stands where the settings say.
+        const bool by_values = std::any_of(
+            layout.columns.begin(), layout.columns.end(), [](const ExportColumn& column) {
+                return column.found_by != ExportColumn::FoundBy::title;
+            });
         for (std::size_t i = 0; i < configured_values.size(); ++i)
-            if (choice.given[i])
+            if (choice.given[i] || (by_values && columns[index_of(configured_values[i])] == 0))
                 columns[index_of(configured_values[i])] = values[i];
         return columns;
+    }
+
+    // The fields of the first data records, as many as value recognition looks at; none when
+    // the source cannot be opened again.
+    std::vector<std::vector<std::string>> first_rows(const SourceOpener& open)
+    {
+        std::vector<std::vector<std::string>> rows;
+        auto source = open();
+        if (!source)
+            return rows;
+        RecordReader reader(**source);
+        if (!reader.next_raw())
+            return rows;
+        while (rows.size() < value_sample_rows) {
+            const auto record = reader.next_raw();
+            if (!record)
+                break;
+            if (!record->empty())
+                rows.push_back(split_fields(*record));
+        }
+        return rows;
     }
 
     Expected<Scan> scan_export(const SourceOpener& open, const ConversionSettings& settings,
@@ -165,6 +192,9 @@ namespace {
         Scan scan;
         ExportReading& reading = scan.reading;
         reading.layout = recognise_export(reader.header());
+        // Titles in a language without a table: the values say where things stand.
+        if (values_may_recognise(reading.layout))
+            recognise_by_values(reading.layout, reader.header(), first_rows(open));
         reading.columns = columns_for(reading.layout, settings, choice, reading.columns_recognised);
         reader.use_columns(reading.columns);
         const ExportColumns& columns = reading.columns;

@@ -21,5 +21,8 @@ bool transliterates_every_script();
 // Makes out from start on a text that no MT940 reader refuses: control characters become blanks,
 // braces parentheses, and a blank goes between two "@", which some readers take for a line end.
 void mend_mt940_text(std::string& out, std::size_t start);
+// Whether text holds what mend_mt940_text changes. With readable_after, the 15 bytes after text
+// are in memory that may be read, and text is looked at 16 bytes at a time.
+bool may_need_mending(std::string_view text, bool readable_after);
 
 } // namespace kavrel

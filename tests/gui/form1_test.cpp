@@ -17,6 +17,7 @@
 #include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -26,9 +27,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -224,6 +229,78 @@ namespace {
 
     using testing::Workplace;
 
+    // The controls the layouts place: those of the client area and those of the settings area,
+    // each in its own area.
+    QList<QWidget*> placed_controls(QWidget& window)
+    {
+        QList<QWidget*> controls;
+        for (const char* area : { "ClientArea", "SettingsArea" })
+            for (QWidget* control :
+                child<QWidget>(window, area)
+                    ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)
+                    || qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control)
+                    || qobject_cast<QTableWidget*>(control))
+                    controls << control;
+        return controls;
+    }
+
+    // Each control is inside its area, overlaps no other, shows its text whole and is no smaller
+    // than its minimum size hint; what does not, with the case's name.
+    QStringList misplaced_controls(const QList<QWidget*>& controls, const QString& case_name)
+    {
+        QStringList found;
+        const auto check = [&](bool holds, const QWidget* control, const QString& what) {
+            if (!holds)
+                found << control->objectName() + QStringLiteral(" ") + what + QStringLiteral(" in ")
+                        + case_name;
+        };
+        for (const QWidget* control : controls) {
+            check(control->parentWidget()->rect().contains(control->geometry()), control,
+                QStringLiteral("outside its area"));
+            for (const QWidget* other : controls)
+                if (other != control && other->parentWidget() == control->parentWidget())
+                    check(!control->geometry().intersects(other->geometry()), control,
+                        QStringLiteral("overlaps ") + other->objectName());
+            if (const auto* text = qobject_cast<const QLabel*>(control)) {
+                if (text->wordWrap())
+                    check(text->heightForWidth(text->width()) <= text->height(), control,
+                        QStringLiteral("cut off"));
+                else
+                    check(text->sizeHint().width() <= text->width()
+                            && text->sizeHint().height() <= text->height(),
+                        control, QStringLiteral("cut off"));
+                continue;
+            }
+            const QSize least = control->minimumSizeHint();
+            check(control->width() >= least.width() && control->height() >= least.height(), control,
+                QStringLiteral("smaller than %1x%2").arg(least.width()).arg(least.height()));
+            if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+                check(button->sizeHint().width() <= button->width(), control,
+                    QStringLiteral("cut off"));
+            } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                option.editable = list->isEditable();
+                option.frame = true;
+                const int room = list->style()
+                                     ->subControlRect(QStyle::CC_ComboBox, &option,
+                                         QStyle::SC_ComboBoxEditField, list)
+                                     .width();
+                for (int item = 0; item < list->count(); ++item)
+                    check(list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room,
+                        control, QStringLiteral("cuts off ") + list->itemText(item));
+            }
+        }
+        return found;
+    }
+
+    // A control's rectangle on the screen.
+    QRect on_screen(const QWidget* control)
+    {
+        return QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+    }
+
 } // namespace
 
 class Form1Test final : public QObject {
@@ -231,6 +308,8 @@ class Form1Test final : public QObject {
 
 private slots:
     void window_opens_centred_in_its_designed_size();
+    void window_fits_the_screen();
+    void window_gives_added_room_to_the_grid_and_the_preview();
     void first_start_shows_the_defaults_in_english();
     void closing_writes_the_settings_by_either_way();
     void restart_in_french_structured();
@@ -274,6 +353,8 @@ private slots:
     void failed_save_at_close_is_said_before_closing();
     void dialect_choice_converts_and_is_kept();
     void currency_box_offers_the_currencies_of_the_file();
+    void file_without_the_chosen_currency_chooses_its_main_one();
+    void all_currencies_converts_each_into_its_own_file();
     void file_in_an_encoding_that_is_not_read_is_named();
     void date_order_choice_converts_and_is_not_kept();
 };
@@ -337,7 +418,6 @@ void Form1Test::window_opens_centred_in_its_designed_size()
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
     QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
     // Centred up to the frame, which the window system adds around the window.
     const QPoint off_centre
         = window.geometry().center() - window.screen()->availableGeometry().center();
@@ -345,6 +425,98 @@ void Form1Test::window_opens_centred_in_its_designed_size()
     QVERIFY2(
         qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
         "the window opens centred on the desktop");
+}
+
+void Form1Test::window_fits_the_screen()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("converts.csv", data_file("worked_example.csv"));
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QScreen* screen = window.screen();
+    // The screen is the one the run was given: on a platform that ignored it, this would prove
+    // nothing.
+    const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", u"1"_s).toDouble();
+    QCOMPARE(screen->devicePixelRatio(), scale);
+    if (const QStringList given = qEnvironmentVariable("KAVREL_SCREEN").split(u'x');
+        given.size() == 2) {
+        const QSizeF native = QSizeF(screen->geometry().size()) * scale;
+        QVERIFY2(qAbs(native.width() - given[0].toDouble()) <= scale
+                && qAbs(native.height() - given[1].toDouble()) <= scale,
+            qPrintable(qEnvironmentVariable("KAVREL_SCREEN")));
+    }
+    const QRect room = screen->availableGeometry();
+    QVERIFY2(room.contains(window.frameGeometry()), "the window is on the screen whole");
+
+    auto* scroll = child<QScrollArea>(window, "SettingsScroll");
+    const QWidget* settings = child<QWidget>(window, "SettingsArea");
+    const QList<QWidget*> controls = placed_controls(window);
+    choose_file(window, services, csv);
+    click(window, "Button2");
+    for (const LanguageMenuEntry& entry : language_menu) {
+        trigger(window, entry.object_name.data());
+        QApplication::processEvents();
+        const QString language = qt(entry.caption);
+        const QStringList misplaced = misplaced_controls(controls, language);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
+        // Every control can be reached: the commands are on the screen, a setting is once the
+        // settings are scrolled to it.
+        for (QWidget* control : controls) {
+            const QString where = control->objectName() + QStringLiteral(" in ") + language;
+            if (control->parentWidget() == settings) {
+                scroll->ensureWidgetVisible(control, 0, 0);
+                QVERIFY2(
+                    on_screen(scroll->viewport()).contains(on_screen(control)), qPrintable(where));
+            }
+            QVERIFY2(room.contains(on_screen(control)), qPrintable(where));
+        }
+    }
+    QVERIFY(services.messages.isEmpty());
+}
+
+void Form1Test::window_gives_added_room_to_the_grid_and_the_preview()
+{
+    const Workplace place;
+    RecordingServices services;
+    TForm1 window(services, site);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QWidget* client = child<QWidget>(window, "ClientArea");
+    const QWidget* grid = child<QWidget>(window, "StringGrid1");
+    const QWidget* preview = child<QWidget>(window, "PreviewArea");
+    const QWidget* file = child<QWidget>(window, "Edit1");
+    const QWidget* right_area = child<QWidget>(window, "Label15");
+    const auto* scroll = child<QScrollArea>(window, "SettingsScroll");
+    QVERIFY(preview->layout());
+    const auto right_edge_gap = [&](const QWidget* control) {
+        return client->width() - control->mapTo(client, QPoint(control->width(), 0)).x();
+    };
+    const int grid_height = grid->height();
+    const int preview_height = preview->height();
+    const int file_gap = right_edge_gap(file);
+    const int right_area_gap = right_edge_gap(right_area);
+    const int settings_height = scroll->height();
+
+    window.resize(window.size() + QSize(200, 120));
+    QApplication::processEvents();
+    QVERIFY2(grid->height() > grid_height, "the grid grows");
+    QVERIFY2(preview->height() > preview_height, "the preview grows");
+    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height, 120);
+    QCOMPARE(scroll->height(), settings_height);
+    // The controls follow the right edge: none stays in the corner.
+    QCOMPARE(right_edge_gap(file), file_gap);
+    QCOMPARE(right_edge_gap(right_area), right_area_gap);
+
+    // Made small, the settings scroll, and the commands and the grid keep their size.
+    window.resize(560, 360);
+    QApplication::processEvents();
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    const QStringList misplaced
+        = misplaced_controls(placed_controls(window), QStringLiteral("a small window"));
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
 }
 
 void Form1Test::closing_writes_the_settings_by_either_way()
@@ -995,6 +1167,8 @@ void Form1Test::no_record_of_the_currency()
     RecordingServices services;
     TForm1 window(services, site);
     choose_file(window, services, csv);
+    // A code the file has no row of, typed once the file is loaded.
+    enter_into(box(window, "ComboBox1")->lineEdit(), QStringLiteral("EUR"));
     click(window, "Button2");
     // An earlier result stays as it was, and no temporary file is left beside it.
     QCOMPARE(qt(read_file(earlier)), QStringLiteral("earlier\r\n"));
@@ -1332,9 +1506,7 @@ void Form1Test::texts_fit_in_every_language()
     TForm1 window(services, site);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QWidget* client = child<QWidget>(window, "ClientArea");
-    const QList<QWidget*> controls
-        = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> controls = placed_controls(window);
 
     for (const std::string& file : { converts, fails }) {
         choose_file(window, services, file);
@@ -1345,41 +1517,9 @@ void Form1Test::texts_fit_in_every_language()
             for (const int format : { format_structured, format_unstructured }) {
                 trigger(window, entry.object_name.data());
                 pick(box(window, "ComboBox10"), format);
-                for (const QWidget* control : controls) {
-                    const QString where
-                        = QStringLiteral("%1 in %2, %3")
-                              .arg(control->objectName(), qt(entry.caption), qt(file));
-                    QVERIFY2(client->rect().contains(control->geometry()), qPrintable(where));
-                    for (const QWidget* other : controls)
-                        if (other != control && control->geometry().intersects(other->geometry()))
-                            QFAIL(qPrintable(
-                                where + QStringLiteral(" overlaps ") + other->objectName()));
-                    if (const auto* text = qobject_cast<const QLabel*>(control)) {
-                        if (text->wordWrap()) {
-                            QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
-                                qPrintable(where));
-                        } else {
-                            QVERIFY2(text->sizeHint().width() <= text->width(), qPrintable(where));
-                            QVERIFY2(
-                                text->sizeHint().height() <= text->height(), qPrintable(where));
-                        }
-                    } else if (const auto* button = qobject_cast<const QPushButton*>(control)) {
-                        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(where));
-                    } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
-                        QStyleOptionComboBox option;
-                        option.initFrom(list);
-                        option.editable = list->isEditable();
-                        option.frame = true;
-                        const int room = list->style()
-                                             ->subControlRect(QStyle::CC_ComboBox, &option,
-                                                 QStyle::SC_ComboBoxEditField, list)
-                                             .width();
-                        for (int item = 0; item < list->count(); ++item)
-                            QVERIFY2(
-                                list->fontMetrics().horizontalAdvance(list->itemText(item)) <= room,
-                                qPrintable(where));
-                    }
-                }
+                const QStringList misplaced = misplaced_controls(
+                    controls, qt(entry.caption) + QStringLiteral(", ") + qt(file));
+                QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
             }
         }
     }
@@ -1739,7 +1879,9 @@ void Form1Test::currency_box_offers_the_currencies_of_the_file()
     };
     choose_file(window, services, csv);
     // Most rows first; the code chosen before stays chosen.
-    QCOMPARE(entries(), (QStringList { u"CZK (3 rows)"_s, u"THB (1 row)"_s, u"EUR (1 row)"_s }));
+    QCOMPARE(entries(),
+        (QStringList {
+            u"CZK (3 rows)"_s, u"THB (1 row)"_s, u"EUR (1 row)"_s, u"All currencies"_s }));
     QCOMPARE(currencies->currentText(), QStringLiteral("EUR (1 row)"));
     QCOMPARE(qt(window.settings_from_controls().currency_code), QStringLiteral("EUR"));
     QCOMPARE(window.settings_from_controls().currency_index, 4);
@@ -1755,8 +1897,9 @@ void Form1Test::currency_box_offers_the_currencies_of_the_file()
         written.contains(QStringLiteral(":62F:C230317CZK000000000746,00")), qPrintable(written));
 
     trigger(window, "MenuItem5");
-    QCOMPARE(
-        entries(), (QStringList { u"CZK (3 lignes)"_s, u"THB (1 ligne)"_s, u"EUR (1 ligne)"_s }));
+    QCOMPARE(entries(),
+        (QStringList { u"CZK (3 lignes)"_s, u"THB (1 ligne)"_s, u"EUR (1 ligne)"_s,
+            u"Toutes les devises"_s }));
     QCOMPARE(currencies->currentText(), QStringLiteral("CZK (3 lignes)"));
     trigger(window, "MenuItem10");
 
@@ -1765,11 +1908,16 @@ void Form1Test::currency_box_offers_the_currencies_of_the_file()
     QCOMPARE(currencies->chosen(), 1);
     QCOMPARE(qt(window.settings_from_controls().currency_code), QStringLiteral("THB"));
 
-    // A file without the chosen code says so in the entry and keeps it.
+    // A file without the chosen code chooses its main one.
     pick(currencies, 2);
     choose_file(window, services, usd);
-    QCOMPARE(entries(), (QStringList { u"USD (1 row)"_s, u"EUR (0 rows)"_s }));
-    QCOMPARE(currencies->chosen(), 1);
+    QCOMPARE(entries(), (QStringList { u"USD (1 row)"_s, u"All currencies"_s }));
+    QCOMPARE(currencies->chosen(), 0);
+    // A code the file holds none of, shown once the file is loaded, says so in its entry.
+    services.yes_no_answers << true;
+    trigger(window, "MenuItem8");
+    QCOMPARE(entries(), (QStringList { u"USD (1 row)"_s, u"All currencies"_s, u"EUR (0 rows)"_s }));
+    QCOMPARE(currencies->chosen(), 2);
     QCOMPARE(window.settings_from_controls().currency_index, 4);
 
     // Without a file the box offers the currency list again.
@@ -1779,6 +1927,90 @@ void Form1Test::currency_box_offers_the_currencies_of_the_file()
     QCOMPARE(currencies->chosen(), 4);
     window.close();
     QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[8], QStringLiteral("4"));
+}
+
+void Form1Test::file_without_the_chosen_currency_chooses_its_main_one()
+{
+    const Workplace place;
+    const std::string usd = place.folder.write("usd.csv",
+        testing::export_file({ testing::payment(
+                                   "31-03-2023", "Alice", "USD", "-10,00", "0,00", "1001", "90,00"),
+            testing::payment("30-03-2023", "Bob", "GBP", "5,00", "0,00", "1002", "5,00"),
+            testing::payment("29-03-2023", "Carol", "USD", "100,00", "0,00", "1003", "100,00") }));
+    RecordingServices services;
+    TForm1 window(services, site);
+    DropDownBox* currencies = box(window, "ComboBox1");
+    QCOMPARE(currencies->currentText(), QStringLiteral("EUR"));
+    choose_file(window, services, usd);
+    QCOMPARE(currencies->currentText(), QStringLiteral("USD (2 rows)"));
+    QVERIFY2(label(window, "LabelRecognition")
+                 .endsWith(u" The file holds no EUR: USD, its main currency, is chosen."_s),
+        qPrintable(label(window, "LabelRecognition")));
+    for (const LanguageMenuEntry& entry : language_menu) {
+        trigger(window, entry.object_name.data());
+        const QString line = label(window, "LabelRecognition");
+        QVERIFY2(line.contains(u"EUR"_s) && line.contains(u"USD"_s) && !line.contains(u'{'),
+            qPrintable(line));
+    }
+    trigger(window, "MenuItem10");
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    QVERIFY(label(window, "LabelResult").startsWith(u"Converted: 2 records taken"_s));
+
+    // Once the user picks a currency, the line no longer speaks of the one replaced; a file that
+    // holds the chosen currency keeps it.
+    pick(currencies, 1);
+    QVERIFY(!label(window, "LabelRecognition").contains(u"EUR"_s));
+    choose_file(window, services, usd);
+    QCOMPARE(currencies->currentText(), QStringLiteral("GBP (1 row)"));
+    QVERIFY(!label(window, "LabelRecognition").contains(u"GBP"_s));
+}
+
+void Form1Test::all_currencies_converts_each_into_its_own_file()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("history.csv",
+        testing::export_file({ testing::payment(
+                                   "31-03-2023", "Alice", "EUR", "-10,00", "0,00", "1001", "90,00"),
+            testing::payment("30-03-2023", "Bob", "USD", "5,00", "0,00", "1002", "5,00"),
+            testing::payment("29-03-2023", "Carol", "EUR", "100,00", "0,00", "1003", "100,00") }));
+    RecordingServices services;
+    TForm1 window(services, site);
+    DropDownBox* currencies = box(window, "ComboBox1");
+    choose_file(window, services, csv);
+    QCOMPARE(currencies->itemText(2), QStringLiteral("All currencies"));
+    pick(currencies, 2);
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    QVERIFY(!place.exists("history.txt"));
+    const std::string eur = read_file(place.folder.file("history_EUR.txt"));
+    const std::string usd = read_file(place.folder.file("history_USD.txt"));
+    QVERIFY2(
+        eur.find(":62F:C230331EUR") != std::string::npos && eur.find("USD") == std::string::npos,
+        eur.c_str());
+    QVERIFY2(
+        usd.find(":62F:C230330USD") != std::string::npos && usd.find("EUR") == std::string::npos,
+        usd.c_str());
+    // A line per currency, naming its file.
+    const QStringList lines = label(window, "LabelResult").split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(u"EUR: Converted: 2 records taken"_s)
+            && lines[0].contains(qt(place.folder.file("history_EUR.txt"))),
+        qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(u"USD: Converted: 1 record taken"_s)
+            && lines[1].contains(qt(place.folder.file("history_USD.txt"))),
+        qPrintable(lines[1]));
+    trigger(window, "MenuItem5");
+    QCOMPARE(currencies->currentText(), QStringLiteral("Toutes les devises"));
+    QVERIFY(label(window, "LabelResult").startsWith(u"EUR: "_s));
+    trigger(window, "MenuItem10");
+
+    // Kavrel.cfg keeps the file's main currency, which the next start shows.
+    window.close();
+    QCOMPARE(qt(place.config()).split(QStringLiteral("\r\n"))[8], QStringLiteral("4"));
+    TForm1 next(services, site);
+    QCOMPARE(box(next, "ComboBox1")->currentText(), QStringLiteral("EUR"));
+    QCOMPARE(services.messages, QStringList());
 }
 
 void Form1Test::file_in_an_encoding_that_is_not_read_is_named()

@@ -81,7 +81,7 @@ class StatementPreviewTest final : public QObject {
 private slots:
     void preview_shows_what_convert_writes_and_follows_the_settings();
     void cancel_stops_the_preview_and_a_new_file_clears_it_at_once();
-    void a_currency_without_rows_says_why_in_the_language_in_use();
+    void a_value_that_does_not_read_says_why_in_the_language_in_use();
     void closing_the_window_while_the_preview_runs();
 };
 
@@ -191,33 +191,33 @@ void StatementPreviewTest::cancel_stops_the_preview_and_a_new_file_clears_it_at_
     QCOMPARE(cell(statements, 0, 1), QStringLiteral("2023-05-25"));
 }
 
-void StatementPreviewTest::a_currency_without_rows_says_why_in_the_language_in_use()
+void StatementPreviewTest::a_value_that_does_not_read_says_why_in_the_language_in_use()
 {
     const Workplace place;
-    const std::string csv = place.folder.write("usd.csv",
-        titles + "25/05/2023,10:00:00,CET,Gus,Payment,Completed,USD,3.00,0.00,3.00,3.00\r\n");
+    const std::string csv = place.folder.write("broken.csv",
+        titles + "24/05/2023,10:00:00,CET,Gus,Payment,Completed,EUR,3.00,0.00,3.00,3.00\r\n"
+            + "25/05/2023,10:00:00,CET,Hal,Payment,Completed,EUR,x4.00,0.00,4.00,7.00\r\n");
     RecordingServices services;
     TForm1 window(services, site);
     auto* preview = window.findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
     QVERIFY(preview);
     QSignalSpy settled(preview, &StatementPreview::settled);
     choose_file(window, services, csv);
-    QCOMPARE(qt(window.settings_from_controls().currency_code), QStringLiteral("EUR"));
     QTRY_COMPARE(settled.count(), 1);
+    // Convert would write nothing: nothing is shown as if it would.
     QCOMPARE(table(window, "PreviewTable")->rowCount(), 0);
+    QCOMPARE(table(window, "PreviewTotals")->rowCount(), 0);
     QLabel* note = child<QLabel>(window, "PreviewNote");
     const QString english = note->text();
-    QVERIFY2(
-        english.startsWith(QStringLiteral("EUR: ")) && english.contains(QStringLiteral("USD 1")),
-        qPrintable(english));
     QVERIFY(note->isVisibleTo(&window));
     // What Convert says for the same settings.
     click(window, "Button2");
     QCOMPARE(services.messages.size(), 1);
-    QCOMPARE(QStringLiteral("EUR: ") + services.messages.front(), english);
+    QCOMPARE(english, QStringLiteral("EUR: ") + services.messages.front());
+    QVERIFY2(english.contains(QStringLiteral("x4.00")), qPrintable(english));
     trigger(window, "MenuItem4");
     QVERIFY(note->text() != english);
-    QVERIFY2(note->text().contains(QStringLiteral("USD 1")), qPrintable(note->text()));
+    QVERIFY2(note->text().contains(QStringLiteral("x4.00")), qPrintable(note->text()));
 }
 
 void StatementPreviewTest::closing_the_window_while_the_preview_runs()

@@ -1,8 +1,11 @@
 // Draws the main window in each of the seven languages into PNG files, to look at the layout
-// with this platform's fonts: run it under xvfb-run. The window is in the structured format with
-// a 27-character IBAN. With a CSV file, each language gets two pictures: the file chosen and its
-// layout check shown (window-<code>.png), and the same after Convert (window-<code>-converted.png);
-// the file is converted from a copy, so nothing is written beside it.
+// with this platform's fonts, at 100 %, 150 % and 200 %: each scale in a process of its own, on
+// a screen of the size such a scale is common on (1366×768 at 100 % and 150 %, 1920×1080 at
+// 200 %), so that the pictures show the window as it fits there. The window is in the structured
+// format with a 27-character IBAN. With a CSV file, each language and scale gets two pictures:
+// the file chosen and its layout check shown (window-<code>-<scale>.png), and the same after
+// Convert (window-<code>-<scale>-converted.png); the file is converted from a copy, so nothing
+// is written beside it.
 //
 // Usage: kavrel-window-screenshots OUTPUT_FOLDER [CSV_FILE]
 
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,23 +35,76 @@ namespace {
 constexpr std::array<const char*, kavrel::language_count> language_codes { "en", "nl", "de", "fr",
     "pl", "it", "es" };
 
+struct Scale {
+    const char* percent;
+    const char* factor;
+    int screen_width;
+    int screen_height;
+};
+constexpr std::array<Scale, 3> scales { { { "100", "1", 1366, 768 }, { "150", "1.5", 1366, 768 },
+    { "200", "2", 1920, 1080 } } };
+
+// The variable that tells a drawing process its scale, in percent.
+constexpr const char* scale_variable = "KAVREL_SCREENSHOT_SCALE";
+
 bool save(QWidget& window, const QString& name)
 {
-    if (!window.grab().save(name))
+    // The strongest compression: the pictures are kept in the repository.
+    if (!window.grab().save(name, "PNG", 0))
         return false;
     std::printf("%s\n", qPrintable(name));
     return true;
+}
+
+// Runs this program once for each scale, each on its screen.
+int draw_every_scale(int argc, char* argv[])
+{
+    const QCoreApplication application(argc, argv);
+    const QTemporaryDir screens;
+    QStringList arguments = QCoreApplication::arguments();
+    const QString program = arguments.takeFirst();
+    for (const Scale& scale : scales) {
+        const QString screen = screens.filePath(QString::fromLatin1(scale.percent) + u".json");
+        QFile file(screen);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(QStringLiteral(
+                   R"({ "screens": [ { "name": "Screen", "x": 0, "y": 0, "width": %1, )"
+                   R"("height": %2, "logicalDpi": 96, "logicalBpi": 96, "dpr": 1 } ] })")
+                              .arg(scale.screen_width)
+                              .arg(scale.screen_height)
+                              .toUtf8())
+                < 0)
+            return 1;
+        file.close();
+        QProcess drawing;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(scale_variable), QString::fromLatin1(scale.percent));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale.factor));
+        environment.insert(
+            QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
+        drawing.setProcessEnvironment(environment);
+        drawing.setProcessChannelMode(QProcess::ForwardedChannels);
+        drawing.start(program, arguments);
+        if (!drawing.waitForFinished(-1) || drawing.exitStatus() != QProcess::NormalExit
+            || drawing.exitCode() != 0)
+            return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: kavrel-window-screenshots OUTPUT_FOLDER [CSV_FILE]\n");
         return 64;
     }
+    if (!qEnvironmentVariableIsSet(scale_variable))
+        return draw_every_scale(argc, argv);
+    const QString scale = qEnvironmentVariable(scale_variable);
+
+    QApplication application(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(output);
     // No Kavrel.cfg is read or left behind, and the conversion writes here.
@@ -80,10 +137,11 @@ int main(int argc, char* argv[])
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             return 1;
-        const QString name = QStringLiteral("%1/window-%2")
+        const QString name = QStringLiteral("%1/window-%2-%3")
                                  .arg(output,
                                      QString::fromLatin1(language_codes.at(
-                                         static_cast<std::size_t>(entry.language_index - 1))));
+                                         static_cast<std::size_t>(entry.language_index - 1))),
+                                     scale);
         if (!save(window, name + QStringLiteral(".png")))
             return 1;
         if (!csv.isEmpty()) {

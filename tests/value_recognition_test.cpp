@@ -1,0 +1,177 @@
+#include "csv/value_recognition.h"
+#include "export_rows.h"
+#include "mt940/export_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kavrel;
+
+namespace {
+
+// Newest first, two currencies, a memo row, a fee, an empty fee, whole numbers and a name with a
+// comma, as PayPal's downloads have them.
+struct Activity {
+    const char* date;
+    const char* time;
+    const char* name;
+    const char* type;
+    const char* currency;
+    const char* gross;
+    const char* fee;
+    const char* net;
+    const char* id;
+    const char* invoice;
+    const char* balance;
+    const char* impact;
+};
+constexpr Activity activities[] = {
+    { "14/03/2024", "16:05:11", "Jansen, Pieter", "Express Checkout Payment", "EUR", "1,250.00",
+        "-43.90", "1,206.10", "7XK21950RT0349213", "INV-0412", "2,716.35", "Credit" },
+    { "13/03/2024", "09:12:40", "Anna Nowak", "Website Payment", "USD", "40.00", "-1.80", "38.20",
+        "8AB21950RT0349214", "INV-0411", "138.20", "Credit" },
+    { "12/03/2024", "18:44:02", "Bank Account", "General Withdrawal", "EUR", "-500.00", "0.00",
+        "-500.00", "6DE77114LP0024811", "", "1,510.25", "Debit" },
+    { "12/03/2024", "11:00:00", "Shop GmbH", "Authorization", "EUR", "-20.00", "0.00", "-20.00",
+        "5DE77114LP0024812", "", "2,010.25", "Memo" },
+    { "11/03/2024", "08:30:00", "Müller GmbH", "Website Payment", "EUR", "89.95", "-3.40", "86.55",
+        "3BV92811HG1126530", "INV-0410", "2,010.25", "Credit" },
+    { "10/03/2024", "07:15:00", "Chloé López", "General Payment", "USD", "100.00", "", "100.00",
+        "4CV92811HG1126531", "INV-0409", "100.00", "Credit" },
+    { "09/03/2024", "20:01:59", "Inès Martin", "Website Payment", "EUR", "25", "-1.10", "23.90",
+        "2HV92811HG1126532", "INV-0408", "1,923.70", "Credit" },
+    { "08/03/2024", "13:13:13", "Anna Kowalska", "General Payment", "EUR", "-100.00", "0.00",
+        "-100.00", "1JV92811HG1126533", "INV-0407", "1,899.80", "Debit" },
+};
+
+std::string quoted(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (const std::string& field : fields)
+        line += (line.empty() ? "\"" : ",\"") + field + '"';
+    return line + "\r\n";
+}
+
+// The default activity download's 41 columns, with the header given.
+std::string activity_export(const std::vector<std::string>& header)
+{
+    std::string csv = quoted(header);
+    for (const Activity& a : activities) {
+        std::vector<std::string> fields(41);
+        fields[0] = a.date;
+        fields[1] = a.time;
+        fields[2] = "CET";
+        fields[3] = a.name;
+        fields[4] = a.type;
+        fields[5] = "Completed";
+        fields[6] = a.currency;
+        fields[7] = a.gross;
+        fields[8] = a.fee;
+        fields[9] = a.net;
+        fields[10] = "buyer@example.com";
+        fields[12] = a.id;
+        fields[25] = a.invoice;
+        fields[29] = a.balance;
+        fields[30] = "Dorpsstraat 1";
+        fields[40] = a.impact;
+        csv += quoted(fields);
+    }
+    return csv;
+}
+
+const std::vector<std::string> english_titles = { "Date", "Time", "TimeZone", "Name", "Type",
+    "Status", "Currency", "Gross", "Fee", "Net", "From Email Address", "To Email Address",
+    "Transaction ID", "Shipping Address", "Address Status", "Item Title", "Item ID",
+    "Shipping and Handling Amount", "Insurance Amount", "Sales Tax", "Option 1 Name",
+    "Option 1 Value", "Option 2 Name", "Option 2 Value", "Reference Txn ID", "Invoice Number",
+    "Custom Number", "Quantity", "Receipt ID", "Balance", "Address Line 1",
+    "Address Line 2/District/Neighborhood", "Town/City",
+    "State/Province/Region/County/Territory/Prefecture/Republic", "Zip/Postal Code", "Country",
+    "Contact Phone Number", "Subject", "Note", "Country Code", "Balance Impact" };
+
+// The same header in a language no table knows.
+std::vector<std::string> made_up_titles(std::size_t count)
+{
+    const char* const words[] = { "Vrok", "Plenti", "Zasmu", "Kwerd", "Tulbo", "Mirsa", "Gontek" };
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < count; ++i)
+        titles.push_back(std::string(words[i % std::size(words)]) + ' ' + std::to_string(i));
+    return titles;
+}
+
+std::string converted(const std::string& csv, const ConversionSettings& settings)
+{
+    StringSink output;
+    const ConversionOutcome outcome = convert_export(
+        text_opener(csv), output, settings, kavrel::testing::english(), ColumnChoice {});
+    EXPECT_TRUE(outcome.written) << csv;
+    return output.text;
+}
+
+} // namespace
+
+TEST(value_recognition, a_header_in_an_unknown_language_converts_as_its_english_twin)
+{
+    ASSERT_EQ(english_titles.size(), 41u);
+    const std::string english = activity_export(english_titles);
+    const std::string made_up = activity_export(made_up_titles(41));
+    for (const std::int32_t format :
+        { format_structured, kavrel::testing::example_settings().mt940_format })
+        for (const char* currency : { "EUR", "USD" }) {
+            ConversionSettings settings = kavrel::testing::example_settings();
+            settings.mt940_format = format;
+            settings.currency_code = currency;
+            // Columns that the settings would place elsewhere: only recognition puts them right.
+            settings.col_name = 2;
+            settings.col_invoice = 2;
+            settings.col_balance = 2;
+            settings.col_address = 2;
+            settings.col_type = 2;
+            const std::string expected = converted(english, settings);
+            ASSERT_NE(expected.find(":62F:"), std::string::npos) << expected;
+            EXPECT_EQ(converted(made_up, settings), expected) << format << currency;
+        }
+}
+
+TEST(value_recognition, says_which_columns_the_values_found)
+{
+    const std::string csv = activity_export(made_up_titles(41));
+    const auto reading = read_export(
+        text_opener(csv), kavrel::testing::example_settings(), ColumnChoice {}, false);
+    ASSERT_TRUE(reading);
+    const ExportLayout& layout = reading->layout;
+    ASSERT_TRUE(layout.recognised());
+    const std::pair<ExportValue, std::int32_t> values[] = { { ExportValue::date, 1 },
+        { ExportValue::time, 2 }, { ExportValue::time_zone, 3 }, { ExportValue::currency, 7 },
+        { ExportValue::gross, 8 }, { ExportValue::fee, 9 }, { ExportValue::net, 10 },
+        { ExportValue::transaction_id, 13 }, { ExportValue::balance, 30 },
+        { ExportValue::balance_impact, 41 }, { ExportValue::name, 4 }, { ExportValue::type, 5 } };
+    for (const auto& [value, column] : values) {
+        EXPECT_EQ(layout.column(value).column, column) << value_name(value);
+        EXPECT_EQ(layout.column(value).found_by, ExportColumn::FoundBy::values)
+            << value_name(value);
+    }
+    EXPECT_EQ(layout.column(ExportValue::invoice).column, 26);
+    EXPECT_EQ(layout.column(ExportValue::invoice).found_by, ExportColumn::FoundBy::position);
+    EXPECT_EQ(layout.column(ExportValue::invoice).title, "Tulbo 25");
+}
+
+TEST(value_recognition, values_without_a_paypal_shape_recognise_nothing)
+{
+    // A bank's export: a date and one amount, no gross + fee = net.
+    const std::string bank = "Buchung,Wert,Betrag,Text\r\n"
+                             "01.03.2024,01.03.2024,\"-12,50\",Miete\r\n"
+                             "02.03.2024,02.03.2024,\"100,00\",Gehalt\r\n";
+    const auto reading = read_export(
+        text_opener(bank), kavrel::testing::example_settings(), ColumnChoice {}, false);
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(reading->layout.recognised());
+    // A header that titles recognise is not looked at again.
+    const auto english = read_export(text_opener(activity_export(english_titles)),
+        kavrel::testing::example_settings(), ColumnChoice {}, false);
+    ASSERT_TRUE(english);
+    for (const ExportColumn& column : english->layout.columns)
+        EXPECT_EQ(column.found_by, ExportColumn::FoundBy::title);
+}
