@@ -147,10 +147,20 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
     expect_as_written(QStringLiteral("CZK"));
     QCOMPARE(cell(statements, 2, 1), first);
 
+    // All currencies: a totals row for each, the statements of both.
+    pick(currencies, currencies->findText(QStringLiteral("All currencies")));
+    QTRY_COMPARE(settled.count(), 5);
+    QTRY_VERIFY(!preview->running());
+    QCOMPARE(totals->rowCount(), 2);
+    QCOMPARE(cell(totals, 0, 0) + cell(totals, 1, 0), QStringLiteral("CZKEUR"));
+    QCOMPARE(statements->rowCount(), 3 + 2);
+    QCOMPARE(cell(totals, 1, 5), QStringLiteral("14.50"));
+
     // The texts follow the language.
     trigger(window, "MenuItem4");
     QCOMPARE(statements->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Buchungen"));
     QCOMPARE(cell(totals, 0, 5), QStringLiteral("746,00"));
+    QCOMPARE(cell(totals, 1, 5), QStringLiteral("14,50"));
 }
 
 void StatementPreviewTest::cancel_stops_the_preview_and_a_new_file_clears_it_at_once()
