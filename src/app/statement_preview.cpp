@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -199,8 +200,15 @@ StatementPreview::StatementPreview(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("StatementPreview"));
-    const auto table = [this](const char* name, PreviewModel* model) {
-        auto* view = new QTableView(this);
+    // Squeezed below what it shows, the preview scrolls instead of cutting its parts off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PreviewScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(scroll);
+    const auto table = [content](const char* name, PreviewModel* model) {
+        auto* view = new QTableView(content);
         view->setObjectName(QLatin1String(name));
         view->setModel(model);
         view->verticalHeader()->hide();
@@ -212,19 +220,19 @@ StatementPreview::StatementPreview(QWidget* parent)
         view->setFocusPolicy(Qt::ClickFocus);
         return view;
     };
-    caption_ = new QLabel(this);
+    caption_ = new QLabel(content);
     caption_->setObjectName(QStringLiteral("PreviewCaption"));
     totals_model_ = new PreviewModel(PreviewModel::Rows::totals, this);
     statements_model_ = new PreviewModel(PreviewModel::Rows::statements, this);
     totals_ = table("PreviewTotals", totals_model_);
     statements_ = table("PreviewTable", statements_model_);
-    note_ = new QLabel(this);
+    note_ = new QLabel(content);
     note_->setObjectName(QStringLiteral("PreviewNote"));
     note_->setWordWrap(true);
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    progress_ = new QProgressBar(this);
+    progress_ = new QProgressBar(content);
     progress_->setObjectName(QStringLiteral("PreviewProgress"));
-    cancel_ = new QPushButton(this);
+    cancel_ = new QPushButton(content);
     cancel_->setObjectName(QStringLiteral("PreviewCancel"));
     connect(cancel_, &QPushButton::clicked, this, &StatementPreview::cancel);
     progress_timer_ = new QTimer(this);
@@ -238,14 +246,18 @@ StatementPreview::StatementPreview(QWidget* parent)
     auto* progress_row = new QHBoxLayout;
     progress_row->addWidget(progress_, 1);
     progress_row->addWidget(cancel_);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(caption_);
     column->addWidget(totals_);
     column->addWidget(note_);
     column->addLayout(progress_row);
     column->addWidget(statements_, 1);
+    scroll->setWidget(content);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->setSizeConstraint(QLayout::SetNoConstraint);
+    whole->addWidget(scroll);
     show_busy(false);
     show_texts(language_index_);
 }
