@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-scripts/build.sh build
+# A newer compiler's new warning must not keep a user from building: only the tests stop on one.
+scripts/build.sh build -DWERROR=OFF
 
 if [ -x build/bin/kavrel ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec build/bin/kavrel "$@"

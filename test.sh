@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 # The npm MT940 readers of tests/readers, at the versions of its lockfile.
 npm ci --prefix tests/readers --no-audit --no-fund
 

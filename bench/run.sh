@@ -200,7 +200,7 @@ echo
 if [ "$profile" = 0 ]; then
     echo "Profile skipped (PROFILE=0)."
 elif ! command -v perf >/dev/null || ! perf record -o "$work/probe.data" -- true >/dev/null 2>&1; then
-    echo "Profile skipped: perf is not available here (Debian package linux-perf)."
+    echo "Profile skipped: perf is not available here (scripts/install-deps.sh bench installs it)."
 else
     echo "Top five functions of ${labels[$slowest]} (perf record, self time):"
     # shellcheck disable=SC2086

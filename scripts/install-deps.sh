@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need, when they are missing;
-# with the argument fuzz, also those of fuzz/run.sh.
+# Installs the Debian packages that are missing: with no argument those that building and running
+# need (./run.sh); with test, also those of every test (./test.sh); with fuzz, those of
+# fuzz/run.sh; with bench, those of bench/run.sh's profile.
 set -euo pipefail
 
+profile=${1:-}
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
   # ICU transliterates the standard dialect's names
-  libicu-dev
-  aqbanking-tools python3 xvfb xauth time clang-format
-  # the MT940 readers the tests try: npm packages and skroogeconvert
-  nodejs skrooge
-  # the Debian package and its checks
-  dpkg-dev fakeroot file desktop-file-utils appstream man-db
-  # the Windows build of the core, run under wine
-  g++-mingw-w64-x86-64-posix wine wine64
-  # bench/run.sh profiles the slowest run
-  linux-perf)
-# fuzz/run.sh asks for more: clang with its sanitizer and libFuzzer runtimes, and
-# llvm-symbolizer (in llvm) for source lines in the sanitizers' reports.
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-dev llvm)
-fi
+  libicu-dev)
+case "$profile" in
+  test)
+    packages+=(aqbanking-tools python3 xvfb xauth time clang-format
+      # the MT940 readers the tests try: npm packages and skroogeconvert
+      nodejs skrooge
+      # the Debian package and its checks
+      dpkg-dev fakeroot file desktop-file-utils appstream man-db
+      # the Windows build of the core, run under wine
+      g++-mingw-w64-x86-64-posix wine wine64)
+    ;;
+  # fuzz/run.sh asks for clang with its sanitizer and libFuzzer runtimes, and llvm-symbolizer (in
+  # llvm) for source lines in the sanitizers' reports.
+  fuzz) packages+=(clang libclang-rt-dev llvm) ;;
+  bench) packages+=(time linux-perf) ;;
+  "") ;;
+  *)
+    echo "install-deps: unknown profile $profile (test, fuzz or bench)" >&2
+    exit 64
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -28,7 +36,7 @@ for package in "${packages[@]}"; do
   fi
 done
 # Debian's nodejs comes without npm; NodeSource's brings its own.
-if ! command -v npm >/dev/null 2>&1; then
+if [ "$profile" = test ] && ! command -v npm >/dev/null 2>&1; then
   missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

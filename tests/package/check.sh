@@ -33,7 +33,7 @@ finish() {
     "configured with -DCMAKE_INSTALL_PREFIX=/usr"
 for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli man file; do
     command -v "$tool" >/dev/null || {
-        echo "$tool not found: run scripts/install-deps.sh" >&2
+        echo "$tool not found: run scripts/install-deps.sh test" >&2
         exit 1
     }
 done

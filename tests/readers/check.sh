@@ -17,7 +17,7 @@ if [ ! -d "$here/node_modules" ]; then
 fi
 for tool in node skroogeconvert; do
     if ! command -v "$tool" >/dev/null; then
-        echo "$tool not found: run scripts/install-deps.sh" >&2
+        echo "$tool not found: run scripts/install-deps.sh test" >&2
         exit 1
     fi
 done

@@ -17,7 +17,7 @@ fi
 exports=$(cd "$exports" && pwd)
 for tool in aqbanking-cli python3; do
     if ! command -v "$tool" >/dev/null; then
-        echo "$tool not found: run scripts/install-deps.sh" >&2
+        echo "$tool not found: run scripts/install-deps.sh test" >&2
         exit 1
     fi
 done
