@@ -7,6 +7,8 @@ packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l
   # ICU transliterates the standard dialect's names
   libicu-dev
   aqbanking-tools python3 xvfb xauth time clang-format
+  # camt.053 files are checked against their schemas, OFX files read back with libofx
+  libxml2-utils ofx
   # the MT940 readers the tests try: npm packages and skroogeconvert
   nodejs skrooge
   # the Debian package and its checks
