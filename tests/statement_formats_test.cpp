@@ -50,7 +50,28 @@ TEST(markup_text, escapes_drops_and_cuts_by_characters)
     EXPECT_FALSE(has_markup_text(" \x02\t"));
 }
 
-TEST(ofx_writer, posted_moment_keeps_the_time_and_a_whole_hour_offset)
+TEST(markup_text, a_repeated_id_is_told_apart_within_its_length)
+{
+    const struct {
+        std::string text;
+        std::uint32_t repeat;
+        std::size_t max_characters;
+        std::string expected;
+    } cases[] = {
+        { "<Ref>9G694016H43731549</Ref><Ref>X</Ref>", 2, 35,
+            "<Ref>9G694016H43731549-2</Ref><Ref>X-2</Ref>" },
+        { "<Ref>ABCDEFGH</Ref>", 12, 8, "<Ref>ABCDE-12</Ref>" },
+        { "<Ref>AB&amp;CDÄÖ</Ref>", 3, 6, "<Ref>AB&amp;C-3</Ref>" },
+        { "<Ref>ÄÖÜ</Ref>", 2, 4, "<Ref>ÄÖ-2</Ref>" },
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        mark_repeated_id(text, 0, "<Ref>", "</Ref>", c.repeat, c.max_characters);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+TEST(ofx_writer, posted_moment_has_a_time_only_with_its_whole_hour_offset)
 {
     const struct {
         std::string_view time;
@@ -62,9 +83,9 @@ TEST(ofx_writer, posted_moment_keeps_the_time_and_a_whole_hour_offset)
         { "9:05", -8 * 3600, "PST", "20230331090500[-8:PST]" },
         { "23:59:59", 2 * 3600, "GMT+02:00", "20230331235959[+2]" },
         { "10:00:00", 0, "UTC", "20230331100000[+0:UTC]" },
-        // Half-hour zones and zones of no known offset keep the time as written.
-        { "10:00:00", 19800, "IST", "20230331100000" },
-        { "10:00:00", std::nullopt, "XYZ", "20230331100000" },
+        // Without an offset in whole hours the day alone is sure.
+        { "10:00:00", 19800, "IST", "20230331" },
+        { "23:54:06", std::nullopt, "Europe/Berlin", "20230331" },
         { "", std::nullopt, "", "20230331" },
         { "10h00", 3600, "CET", "20230331" },
     };

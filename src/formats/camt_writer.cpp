@@ -137,6 +137,12 @@ void CamtWriter::append_entry(std::string& out, const EntryFacts& entry) const
     out += "</Ntry>\n";
 }
 
+void CamtWriter::mark_repeat(std::string& text, std::size_t entry_start, std::uint32_t repeat) const
+{
+    mark_repeated_id(text, entry_start, "<AcctSvcrRef>", "</AcctSvcrRef>", repeat, max35);
+    mark_repeated_id(text, entry_start, "<Ref>", "</Ref>", repeat, max35);
+}
+
 void CamtWriter::file_head(std::string& out, const FileFacts&)
 {
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -95,6 +95,34 @@ void append_markup_text(
     }
 }
 
+void mark_repeated_id(std::string& text, std::size_t from, std::string_view open,
+    std::string_view close, std::uint32_t repeat, std::size_t max_characters)
+{
+    const std::string suffix = "-" + std::to_string(repeat);
+    for (std::size_t at = text.find(open, from); at != std::string::npos;
+         at = text.find(open, at)) {
+        const std::size_t start = at + open.size();
+        std::size_t end = text.find(close, start);
+        if (end == std::string::npos)
+            return;
+        // Keep whole characters (an escape is one) up to the room the suffix leaves.
+        std::size_t kept = start;
+        std::size_t characters = 0;
+        while (kept < end && characters + suffix.size() < max_characters) {
+            std::size_t next = kept + 1;
+            if (text[kept] == '&')
+                next = text.find(';', kept) + 1;
+            else
+                while (next < end && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                    ++next;
+            kept = next;
+            ++characters;
+        }
+        text.replace(kept, end - kept, suffix);
+        at = kept + suffix.size() + close.size();
+    }
+}
+
 bool has_markup_text(std::string_view text)
 {
     text = trimmed(text);

@@ -4,6 +4,7 @@
 #include "csv/value_forms.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ enum class Markup { xml, sgml };
 // Appends nothing when nothing is left.
 void append_markup_text(
     std::string& out, std::string_view text, std::size_t max_characters, Markup markup);
+
+// Puts "-repeat" after the content of every element of text from from on that starts with open
+// and ends with close, cutting the content so that it keeps at most max_characters characters.
+void mark_repeated_id(std::string& text, std::size_t from, std::string_view open,
+    std::string_view close, std::uint32_t repeat, std::size_t max_characters);
 
 // Whether append_markup_text would append anything.
 bool has_markup_text(std::string_view text);

@@ -104,9 +104,11 @@ void OfxWriter::append_entry(std::string& out, const EntryFacts& entry) const
     out += entry.debit ? "DEBIT" : "CREDIT";
     out += "\r\n<DTPOSTED>";
     append_compact_date(out, entry.date);
-    // The offset in whole hours, as OFX writes it; a zone of another offset leaves the time as
-    // written without one.
-    if (append_clock(out, entry.time) && entry.zone_offset && *entry.zone_offset % 3600 == 0) {
+    // A time without its offset would be read as UTC and could move the entry to another day:
+    // only a time whose zone is known in whole hours, as OFX writes offsets, is written.
+    std::string clock;
+    if (entry.zone_offset && *entry.zone_offset % 3600 == 0 && append_clock(clock, entry.time)) {
+        out += clock;
         const std::int32_t hours = *entry.zone_offset / 3600;
         out += '[';
         out += hours < 0 ? '-' : '+';
@@ -124,13 +126,19 @@ void OfxWriter::append_entry(std::string& out, const EntryFacts& entry) const
     if (has_markup_text(entry.reference)) {
         append_field(out, "FITID", entry.reference, id_length);
     } else {
-        // Without a transaction ID the row's moment and amount stand for it.
+        // Without a transaction ID the row's moment, amount and balance stand for it, as the
+        // next export of the same rows gives them too; without a balance, where the row stands.
         std::string id;
         append_compact_date(id, entry.date);
         id += '-';
         append_clock(id, entry.time);
         id += '-';
         append_signed(id, entry.gross);
+        id += '-';
+        if (entry.balance)
+            append_signed(id, *entry.balance);
+        else
+            id += '@' + std::to_string(entry.offset);
         append_field(out, "FITID", id, id_length);
     }
     if (has_markup_text(entry.name))
@@ -142,6 +150,11 @@ void OfxWriter::append_entry(std::string& out, const EntryFacts& entry) const
     if (has_markup_text(memo))
         append_field(out, "MEMO", memo, memo_length);
     out += "</STMTTRN>\r\n";
+}
+
+void OfxWriter::mark_repeat(std::string& text, std::size_t entry_start, std::uint32_t repeat) const
+{
+    mark_repeated_id(text, entry_start, "<FITID>", "\r\n", repeat, id_length);
 }
 
 void OfxWriter::file_head(std::string& out, const FileFacts& facts)

@@ -18,6 +18,8 @@ public:
 
     const EntryWriter* entries() const override { return this; }
     void append_entry(std::string& out, const EntryFacts& entry) const override;
+    void mark_repeat(
+        std::string& text, std::size_t entry_start, std::uint32_t repeat) const override;
     bool head_needs_file_facts() const override { return true; }
     void file_head(std::string& out, const FileFacts& facts) override;
     void statement_head(std::string& out, const StatementFacts& statement) override;

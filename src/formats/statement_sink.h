@@ -18,6 +18,8 @@ struct EntryFacts {
     std::string_view zone; // as the export writes it
     Cents gross = 0;
     bool debit = false; // the gross is written negative
+    std::optional<Cents> balance; // after the row, as the export gives it
+    std::uint64_t offset = 0; // of the row's record in the export
     std::string_view type_code; // the settings' SEPA code for the row's direction
     std::string_view reference; // PayPal's transaction ID
     std::string_view type;
@@ -51,6 +53,11 @@ class EntryWriter {
 public:
     virtual ~EntryWriter() = default;
     virtual void append_entry(std::string& out, const EntryFacts& entry) const = 0;
+    // PayPal gives a reversal the ID of what it reverses at times, and readers drop an entry
+    // whose ID they have seen: the entry at the end of text, the repeat-th of its ID in the file
+    // (2 or more), gets the ID with "-repeat" after it.
+    virtual void mark_repeat(
+        std::string& text, std::size_t entry_start, std::uint32_t repeat) const = 0;
 };
 
 // What a statement file of one format is made of around its entries. The statements come in the

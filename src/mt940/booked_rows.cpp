@@ -311,6 +311,8 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
         }
         entry.gross = booked.gross;
         entry.debit = booked.debit;
+        entry.balance = booked.balance;
+        entry.offset = booked.offset;
         entry.type_code = booked.debit ? settings_.sepa_code_debit : settings_.sepa_code_credit;
         entry.reference = row[ExportValue::reference];
         entry.type = row[ExportValue::type];
@@ -318,6 +320,8 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
         entry.address = row[ExportValue::address];
         entry.invoice = row[ExportValue::invoice];
         entries_->append_entry(text, entry);
+        if (!entry.reference.empty())
+            booked.reference_key = std::hash<std::string_view> {}(entry.reference) | 1;
         booked.text_length = text.size() - booked.text_start;
         return Outcome::booked;
     }

@@ -81,6 +81,9 @@ struct BookedRow {
     // appended to.
     std::size_t text_start = 0;
     std::size_t text_length = 0;
+    // A hash of its transaction ID, for formats that need each entry's ID to be its own; 0 when
+    // it has none or the format does not.
+    std::uint64_t reference_key = 0;
 
     Cents net() const { return gross + fee; }
 };

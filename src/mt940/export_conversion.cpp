@@ -1204,7 +1204,18 @@ namespace {
                 scan->booked_total);
             UncheckedBalances& unchecked = outcome.unchecked;
             unchecked.no_balance_column = !balances;
+            // How often each transaction ID came so far, where the format needs to know.
+            std::unordered_map<std::uint64_t, std::uint32_t> references;
+            const EntryWriter* const entries = sink->entries();
             const auto add_booked = [&](BookedRow&& booked_row) {
+                if (entries && booked_row.reference_key != 0) {
+                    // The row's entry ends the text here.
+                    const std::uint32_t repeat = ++references[booked_row.reference_key];
+                    if (repeat > 1) {
+                        entries->mark_repeat(booker.text(), booked_row.text_start, repeat);
+                        booked_row.text_length = booker.text().size() - booked_row.text_start;
+                    }
+                }
                 if (balances && !booked_row.balance) {
                     ++unchecked.empty;
                     keep_first_lines(unchecked.first_empty_lines, booked_row.offset);

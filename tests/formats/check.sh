@@ -4,10 +4,13 @@
 # libofx's ofxdump the OFX file. Each must read the entries, transaction IDs and balances that
 # AqBanking's SWIFT importer reads from the MT940 file of the same export, which
 # tests/aqbanking checks against lists worked out by hand.
-# Usage: check.sh PATH/TO/kavrel-convert
+# With a folder of real exports as the second argument, each of them that converts to MT940 is
+# checked the same way.
+# Usage: check.sh PATH/TO/kavrel-convert [REAL_EXPORTS_FOLDER]
 set -euo pipefail
 
-convert=$(realpath "${1:?usage: check.sh PATH/TO/kavrel-convert}")
+convert=$(realpath "${1:?usage: check.sh PATH/TO/kavrel-convert [REAL_EXPORTS_FOLDER]}")
+real_exports=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 schemas=$here/../data/schemas
 
@@ -90,16 +93,26 @@ check() {
     local name=$1 input=$2 failures_before=$failures
     shift 3
     local options=("$@" --currency all --format structured --account DE89370400440532013000)
-    local format
+    local format status
+    # Exit status 4: written, with rows whose balance does not follow (said on stderr).
+    converts() {
+        status=0
+        "$convert" "${options[@]}" "$@" "$input" >"$work/$name.out" 2>&1 || status=$?
+        [ "$status" -eq 0 ] || [ "$status" -eq 4 ]
+    }
+    # A real export that does not convert at all is the MT940 checks' business.
+    if [ "$input_kind" = real ] && ! converts -o "$work/$name.probe"; then
+        echo "skip $name: does not convert (exit status $status)"
+        return
+    fi
     for format in mt940 camt053 ofx; do
-        if ! "$convert" "${options[@]}" --output "$format" -o "$work/$name.$format" "$input" \
-            >"$work/$name.$format.out" 2>&1; then
-            fail "$name: kavrel-convert --output $format failed: $(cat "$work/$name.$format.out")"
+        if ! converts --output "$format" -o "$work/$name.$format"; then
+            fail "$name: kavrel-convert --output $format exited with $status: $(cat "$work/$name.out")"
             return
         fi
     done
-    "$convert" "${options[@]}" --output camt053 --camt-version 08 -o "$work/$name.camt08" "$input" \
-        >/dev/null 2>&1 || fail "$name: kavrel-convert --camt-version 08 failed"
+    converts --output camt053 --camt-version 08 -o "$work/$name.camt08" ||
+        fail "$name: kavrel-convert --camt-version 08 exited with $status"
     local mt940 code
     for mt940 in "$work/$name"_*.mt940; do
         code=${mt940%.mt940}
@@ -111,9 +124,11 @@ check() {
         local expected_entries expected_balances expected_ids latest
         expected_entries=$(entries "$work/$name.$code.mt940.ctx")
         expected_balances=$(closing_balances "$work/$name.$code.mt940.ctx" "")
-        # The IDs as the MT940 file gives them in its /EREF/ subfields.
+        # The IDs as the MT940 file gives them in its /EREF/ subfields; an ID that comes again
+        # (a reversal may carry the ID of what it reverses) is told apart by "-2", "-3" ...
         expected_ids=$(aq listtrans -c "$work/$name.$code.mt940.ctx" -T '$(purposeInOneLine)' |
-            sed -n 's|^/EREF/\([^/]*\)/.*|\1|p')
+            sed -n 's|^/EREF/\([^/]*\)/.*|\1|p' |
+            awk '{ n = ++seen[$0]; print (n > 1 ? $0 "-" n : $0) }')
         latest=$(sort -t'|' -k1.7,1.10 -k1.4,1.5 -k1.1,1.2 <<<"$expected_balances" | tail -n 1)
         local camt version
         for camt in "$camt02:02" "$camt08:08"; do
@@ -132,7 +147,13 @@ check() {
             same "$name $code camt.053.001.$version transaction IDs" "$expected_ids" "$(camt_ids "$camt.ctx")"
         done
         same "$name $code OFX entries" "$expected_entries" "$(ofx_read "$ofx" entries)"
-        same "$name $code OFX transaction IDs" "$expected_ids" "$(ofx_read "$ofx" ids)"
+        # Without IDs in the export the OFX file makes its own, one per entry.
+        if [ -n "$expected_ids" ]; then
+            same "$name $code OFX transaction IDs" "$expected_ids" "$(ofx_read "$ofx" ids)"
+        fi
+        local repeated
+        repeated=$(sed -n 's/^ *Financial institution.s ID for this transaction: //p' "$ofx.dump" | sort | uniq -d)
+        [ -z "$repeated" ] || fail "$name $code: OFX transaction IDs repeat: $repeated"
         same "$name $code OFX ledger balance" "$(cut -d'|' -f1,2 <<<"$latest")" "$(ofx_read "$ofx" ledger)"
     done
     if [ "$failures" -eq "$failures_before" ]; then
@@ -141,6 +162,7 @@ check() {
 }
 
 data=$here/../aqbanking/data
+input_kind=fixture
 check worked_example "$here/../data/worked_example.csv" --
 for order in ascending descending; do
     for fixture in three_months activity_oldest_first activity_newest_first lf_quoted_fields names; do
@@ -149,6 +171,12 @@ for order in ascending descending; do
 done
 check three_months-daily "$data/three_months.csv" -- --period daily
 check names-standard "$data/names.csv" -- --dialect standard
+if [ -n "$real_exports" ] && [ -d "$real_exports" ]; then
+    input_kind=real
+    for export in "$real_exports"/*.csv; do
+        check "real-$(basename "$export" .csv)" "$export" --
+    done
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed; AqBanking's messages:" >&2
