@@ -128,7 +128,7 @@ check() {
         # (a reversal may carry the ID of what it reverses) is told apart by "-2", "-3" ...
         expected_ids=$(aq listtrans -c "$work/$name.$code.mt940.ctx" -T '$(purposeInOneLine)' |
             sed -n 's|^/EREF/\([^/]*\)/.*|\1|p' |
-            awk '{ n = ++seen[$0]; print (n > 1 ? $0 "-" n : $0) }')
+            awk '$0 != "" { n = ++seen[$0]; print (n > 1 ? $0 "-" n : $0) }')
         latest=$(sort -t'|' -k1.7,1.10 -k1.4,1.5 -k1.1,1.2 <<<"$expected_balances" | tail -n 1)
         local camt version
         for camt in "$camt02:02" "$camt08:08"; do
