@@ -1,5 +1,7 @@
 #include "formats/markup_text.h"
 
+#include <algorithm>
+
 namespace kavrel {
 
 namespace {
@@ -45,6 +47,12 @@ namespace {
 
     bool allowed_in_xml(char32_t code) { return code >= 0x20 && code != 0xFFFE && code != 0xFFFF; }
 
+    // An ASCII character that needs neither escaping nor dropping.
+    bool plain_byte(char c)
+    {
+        return c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    }
+
     bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     std::string_view trimmed(std::string_view text)
@@ -64,6 +72,17 @@ void append_markup_text(
     text = trimmed(text);
     std::size_t written = 0;
     for (std::size_t at = 0; at < text.size() && written < max_characters;) {
+        // Most text is letters, digits and blanks of ASCII: those go out as they are, at once.
+        std::size_t plain = at;
+        const std::size_t plain_end = at + std::min(text.size() - at, max_characters - written);
+        while (plain < plain_end && plain_byte(text[plain]))
+            ++plain;
+        if (plain > at) {
+            out.append(text.data() + at, plain - at);
+            written += plain - at;
+            at = plain;
+            continue;
+        }
         char32_t code = 0;
         const std::size_t length = utf8_sequence(text, at, code);
         if (length == 0) {

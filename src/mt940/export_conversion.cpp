@@ -559,6 +559,57 @@ namespace {
         PendingEntries held_;
     };
 
+    // Counts how often each key came, for well-spread hash keys other than 0. Open addressing
+    // in one array: a map of nodes costs an allocation for each key, and most keys come once.
+    class RepeatCounter {
+    public:
+        // How often key came, this time included.
+        std::uint32_t count(std::uint64_t key)
+        {
+            if ((used_ + 1) * 2 > slots_.size())
+                grow();
+            std::size_t at = slot_of(key);
+            while (slots_[at] != 0 && slots_[at] != key)
+                at = (at + 1) & (slots_.size() - 1);
+            if (slots_[at] == key) {
+                std::uint32_t& repeats = repeats_[key];
+                repeats = std::max<std::uint32_t>(repeats, 1) + 1;
+                return repeats;
+            }
+            slots_[at] = key;
+            ++used_;
+            return 1;
+        }
+
+    private:
+        std::size_t slot_of(std::uint64_t key) const
+        {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+        }
+
+        void grow()
+        {
+            std::vector<std::uint64_t> old(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
+            old.swap(slots_);
+            shift_ = 64;
+            for (std::size_t size = slots_.size(); size > 1; size >>= 1)
+                --shift_;
+            for (const std::uint64_t key : old) {
+                if (key == 0)
+                    continue;
+                std::size_t at = slot_of(key);
+                while (slots_[at] != 0)
+                    at = (at + 1) & (slots_.size() - 1);
+                slots_[at] = key;
+            }
+        }
+
+        std::vector<std::uint64_t> slots_;
+        unsigned shift_ = 64;
+        std::size_t used_ = 0;
+        std::unordered_map<std::uint64_t, std::uint32_t> repeats_; // of the keys that came again
+    };
+
     void keep_first_lines(std::vector<std::uint64_t>& lines, std::uint64_t line)
     {
         lines.insert(std::lower_bound(lines.begin(), lines.end(), line), line);
@@ -1205,12 +1256,12 @@ namespace {
             UncheckedBalances& unchecked = outcome.unchecked;
             unchecked.no_balance_column = !balances;
             // How often each transaction ID came so far, where the format needs to know.
-            std::unordered_map<std::uint64_t, std::uint32_t> references;
+            RepeatCounter references;
             const EntryWriter* const entries = sink->entries();
             const auto add_booked = [&](BookedRow&& booked_row) {
                 if (entries && booked_row.reference_key != 0) {
                     // The row's entry ends the text here.
-                    const std::uint32_t repeat = ++references[booked_row.reference_key];
+                    const std::uint32_t repeat = references.count(booked_row.reference_key);
                     if (repeat > 1) {
                         entries->mark_repeat(booker.text(), booked_row.text_start, repeat);
                         booked_row.text_length = booker.text().size() - booked_row.text_start;
