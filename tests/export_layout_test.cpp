@@ -287,6 +287,14 @@ TEST(export_layout, headers_that_are_no_usable_export)
     }
 }
 
+TEST(export_layout, three_known_titles_are_enough)
+{
+    const ExportLayout layout = recognise_export(header("Date,Gross,Balance,Remark,Code"));
+    EXPECT_TRUE(layout.recognised());
+    EXPECT_EQ(layout.column(ExportValue::balance).column, 3);
+    EXPECT_FALSE(recognise_export(header("Date,Gross,Remark,Code")).recognised());
+}
+
 TEST(export_layout, missing_titles_are_never_filled_from_other_columns)
 {
     // Every title here is one word away from a value it must not give.

@@ -1,6 +1,7 @@
 #include "csv/value_recognition.h"
 #include "export_rows.h"
 #include "mt940/export_conversion.h"
+#include "mt940/outcome_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,10 @@ TEST(value_recognition, says_which_columns_the_values_found)
     EXPECT_EQ(layout.column(ExportValue::invoice).column, 26);
     EXPECT_EQ(layout.column(ExportValue::invoice).found_by, ExportColumn::FoundBy::position);
     EXPECT_EQ(layout.column(ExportValue::invoice).title, "Tulbo 25");
+    EXPECT_EQ(layout.language, ExportLanguage::unknown);
+    EXPECT_NE(
+        recognition_line(*reading, 1).find("columns found by their values"), std::string::npos)
+        << recognition_line(*reading, 1);
 }
 
 TEST(value_recognition, values_without_a_paypal_shape_recognise_nothing)
@@ -174,4 +179,47 @@ TEST(value_recognition, values_without_a_paypal_shape_recognise_nothing)
     ASSERT_TRUE(english);
     for (const ExportColumn& column : english->layout.columns)
         EXPECT_EQ(column.found_by, ExportColumn::FoundBy::title);
+}
+
+TEST(value_recognition, titles_of_more_languages_confirm_what_the_values_find)
+{
+    struct Case {
+        const char* description;
+        // Titles of the columns 8 to 13; the others are in no language.
+        std::vector<std::string> titles;
+        ExportLanguage language;
+        ExportFamily family;
+    };
+    const Case cases[] = {
+        { "Brazilian Portuguese activity",
+            { "Valor bruto", "Tarifa", "Líquido", "Vrok", "Plenti", "Saldo" },
+            ExportLanguage::portuguese, ExportFamily::activity_custom },
+        { "Dutch short activity", { "Bedrag", "Kosten", "Totaal", "Wisselkoers", "Zasmu", "Saldo" },
+            ExportLanguage::dutch, ExportFamily::personal },
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> header = made_up_titles(14);
+        std::copy(test.titles.begin(), test.titles.end(), header.begin() + 7);
+        std::string csv = quoted(header);
+        for (const Activity& a : activities)
+            csv += quoted({ a.date, a.time, "CET", a.name, a.type, "Completed", a.currency, a.gross,
+                a.fee, a.net, "", "", a.balance, a.id });
+        const auto reading = read_export(
+            text_opener(csv), kavrel::testing::example_settings(), ColumnChoice {}, false);
+        ASSERT_TRUE(reading) << test.description;
+        const ExportLayout& layout = reading->layout;
+        EXPECT_TRUE(layout.recognised()) << test.description;
+        EXPECT_EQ(layout.language, test.language) << test.description;
+        EXPECT_EQ(layout.family, test.family) << test.description;
+        for (const auto& [value, column] :
+            { std::pair { ExportValue::gross, 8 }, { ExportValue::fee, 9 },
+                { ExportValue::net, 10 }, { ExportValue::balance, 13 } }) {
+            EXPECT_EQ(layout.column(value).column, column) << test.description << value_name(value);
+            EXPECT_EQ(layout.column(value).found_by, ExportColumn::FoundBy::title)
+                << test.description << value_name(value);
+        }
+        EXPECT_EQ(layout.column(ExportValue::date).found_by, ExportColumn::FoundBy::values)
+            << test.description;
+        EXPECT_EQ(layout.column(ExportValue::transaction_id).column, 14) << test.description;
+    }
 }

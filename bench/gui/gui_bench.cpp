@@ -5,17 +5,25 @@
 //   kavrel-gui-bench convert CSV RUNS chooses CSV with "Load CSV file" and clicks "Convert" RUNS
 //                                     times, printing the milliseconds from each click to the
 //                                     editor launch.
+//   kavrel-gui-bench preview CSV RUNS chooses CSV with "Load CSV file" RUNS times, printing per
+//                                     run the milliseconds from the click to the full statement
+//                                     preview, those the click's own handler took, and the
+//                                     longest pause of the event loop while the preview ran
+//                                     (a 5 ms timer's largest gap).
 // Both run the window exactly as the program does (QtPlatformServices), except that the editor
 // launch is recorded instead of started, and no message box may appear.
 
 #include "form1.h"
 #include "qt_platform_services.h"
+#include "statement_preview.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +134,56 @@ int convert(int argc, char* argv[], const QString& csv, int runs)
     return 0;
 }
 
+int preview(int argc, char* argv[], const QString& csv, int runs)
+{
+    QApplication application(argc, argv);
+    TimingServices services;
+    services.csv = csv;
+    kavrel::TForm1 window(services, "https://www.example.org");
+    window.winId();
+    bool shown = false;
+    const FirstFrame first_frame(window.windowHandle(), [&shown] { shown = true; });
+    window.show();
+    while (!shown)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto* load_button = window.findChild<QPushButton*>(QStringLiteral("Button1"));
+    auto* statement_preview
+        = window.findChild<kavrel::StatementPreview*>(QStringLiteral("StatementPreview"));
+    using Clock = std::chrono::steady_clock;
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    Clock::time_point last_tick;
+    Milliseconds longest_gap {};
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest_gap = std::max(longest_gap, Milliseconds(now - last_tick));
+        last_tick = now;
+    });
+    for (int run = 0; run < runs; ++run) {
+        QCoreApplication::processEvents();
+        QEventLoop settled;
+        const auto connection = QObject::connect(
+            statement_preview, &kavrel::StatementPreview::settled, &settled, &QEventLoop::quit);
+        const auto clicked = Clock::now();
+        load_button->click();
+        const auto loaded = Clock::now();
+        // The pauses of the event loop from here on are the preview's.
+        last_tick = loaded;
+        longest_gap = {};
+        ticker.start();
+        if (statement_preview->running())
+            settled.exec();
+        const auto done = Clock::now();
+        ticker.stop();
+        QObject::disconnect(connection);
+        std::printf("%.1f %.1f %.1f\n", Milliseconds(done - clicked).count(),
+            Milliseconds(loaded - clicked).count(),
+            std::max(longest_gap, Milliseconds(done - last_tick)).count());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -135,6 +193,10 @@ int main(int argc, char* argv[])
         return startup(argc, argv);
     if (mode == "convert" && argc == 4)
         return convert(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: kavrel-gui-bench startup | kavrel-gui-bench convert CSV RUNS\n");
+    if (mode == "preview" && argc == 4)
+        return preview(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    std::fprintf(stderr,
+        "usage: kavrel-gui-bench startup | kavrel-gui-bench convert CSV RUNS"
+        " | kavrel-gui-bench preview CSV RUNS\n");
     return 64;
 }

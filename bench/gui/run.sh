@@ -2,17 +2,22 @@
 # Times the window on a virtual display (Xvfb): start-up, from the start of the process to the
 # window shown and painted, and Convert on a generated export of 50,000 activity lines (the
 # largest file PayPal exports at once), from the click to the editor launch. Targets: under
-# 300 ms each. Builds nothing: pass the build folder that holds bin/kavrel-gui-bench and
+# 300 ms each. Then the statement preview, from the click on Load CSV file to the full preview,
+# on that export and on one of 1,000,000 lines (LARGE_ROWS), with the longest pause of the event
+# loop while the preview runs (target: at most 100 ms). Builds nothing: pass the build folder that holds bin/kavrel-gui-bench and
 # bin/kavrel-generate-export.
 #
 # Usage: bench/gui/run.sh [BUILD_DIR]   (default: build)
-# Environment: ROWS (default 50000), RUNS (default 11; the median is reported), SEED.
+# Environment: ROWS (default 50000), RUNS (default 11; the median is reported), SEED,
+# LARGE_ROWS (default 1000000), LARGE_RUNS (default 3).
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
 rows=${ROWS:-50000}
 runs=${RUNS:-11}
 seed=${SEED:-20240101}
+large_rows=${LARGE_ROWS:-1000000}
+large_runs=${LARGE_RUNS:-3}
 bench=$build/bin/kavrel-gui-bench
 generator=$build/bin/kavrel-generate-export
 
@@ -60,10 +65,19 @@ echo "Generating $rows activity lines (seed $seed)..."
 "$generator" "$rows" "$work/export.csv" "$seed"
 cat "$work/export.csv" >/dev/null
 mapfile -t convert_ms < <("$bench" convert "$work/export.csv" "$((runs + 1))" | tail -n "$runs")
+mapfile -t preview_runs < <("$bench" preview "$work/export.csv" "$((runs + 1))" | tail -n "$runs")
+size=$(stat -c %s "$work/export.csv")
+rm -f "$work/export.txt"
+
+echo "Generating $large_rows activity lines (seed $seed)..."
+"$generator" "$large_rows" "$work/large.csv" "$seed"
+cat "$work/large.csv" >/dev/null
+mapfile -t large_runs_out < <("$bench" preview "$work/large.csv" "$((large_runs + 1))" | tail -n "$large_runs")
+large_size=$(stat -c %s "$work/large.csv")
+column() { local n=$1; shift; printf '%s\n' "$@" | awk -v n="$n" '{ print $n }'; }
 
 startup_median=$(median "${startup_ms[@]}")
 convert_median=$(median "${convert_ms[@]}")
-size=$(stat -c %s "$work/export.csv")
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 echo
 echo "Load average before the runs: $load_before"
@@ -77,3 +91,23 @@ echo "  start-up, process start to window shown: $startup_median ms (target < 30
     "processor time $(median "${startup_cpu_ms[@]}") ms"
 echo "  Convert, $rows lines ($(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1048576 }') MiB), click to editor launch:" \
     "$convert_median ms (target < 300 ms: $(verdict "$convert_median"))"
+echo
+echo "Preview runs, $rows lines (ms: to full preview, Load's own handler, longest pause): ${preview_runs[*]/%/;}"
+echo "Preview runs, $large_rows lines: ${large_runs_out[*]/%/;}"
+for set in small large; do
+    if [ "$set" = small ]; then
+        lines=$rows bytes=$size
+        mapfile -t values < <(printf '%s\n' "${preview_runs[@]}")
+    else
+        lines=$large_rows bytes=$large_size
+        mapfile -t values < <(printf '%s\n' "${large_runs_out[@]}")
+    fi
+    mapfile -t full < <(column 1 "${values[@]}")
+    mapfile -t handler < <(column 2 "${values[@]}")
+    mapfile -t pause < <(column 3 "${values[@]}")
+    longest=$(printf '%s\n' "${pause[@]}" | sort -n | tail -n 1)
+    echo "  preview, $lines lines ($(awk -v s="$bytes" 'BEGIN { printf "%.1f", s / 1048576 }') MiB): click to full preview" \
+        "$(median "${full[@]}") ms, of which Load's own handler $(median "${handler[@]}") ms;" \
+        "longest event-loop pause while the preview ran $longest ms (target <= 100 ms:" \
+        "$(awk -v v="$longest" 'BEGIN { print (v <= 100) ? "meets" : "MISSES" }'))"
+done

@@ -5,6 +5,7 @@
 #include "platform_services.h"
 #include "qt_platform_services.h"
 #include "qt_text.h"
+#include "statement_preview.h"
 
 #include "csv/export_rows.h"
 #include "csv/file_names.h"
@@ -210,6 +211,7 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(to_qt(window_caption));
     create_controls();
+    create_preview();
     create_menu();
     show_texts(designed_texts);
     place_controls();
@@ -1036,6 +1038,7 @@ void TForm1::apply_language(std::int32_t index)
     show_texts(index);
     texts = message_texts(index, site_url_);
     show_result(index);
+    preview_->show_texts(index);
     // Qt's own buttons and dialogs speak the language too.
     use_toolkit_language(index);
 }
@@ -1061,8 +1064,9 @@ void TForm1::take_csv_file(const QString& path)
     Edit1->setText(path);
     output_file_name = output_file_name_for(input_file_name);
     last_csv_path_ = input_file_name;
-    // The rows shown and the last result were another file's.
+    // The rows shown, the preview and the last result were another file's.
     StringGrid1->clear_rows();
+    preview_->clear();
     last_conversion_.reset();
     last_each_.reset();
     show_result(language_index_);
@@ -1105,6 +1109,7 @@ void TForm1::take_csv_file(const QString& path)
     show_columns_in_use(language_index_);
     scroll_to_first_column_in_use();
     show_recognition(language_index_);
+    start_preview();
 }
 
 void TForm1::Button4Click()
@@ -1205,7 +1210,11 @@ void TForm1::convert_each_currency_file(const ConversionSettings& in_effect)
         show_message(from_qt(said.join(QLatin1Char('\n'))));
 }
 
-void TForm1::ComboBox9Change() { statement_period_ = ComboBox9->chosen(); }
+void TForm1::ComboBox9Change()
+{
+    statement_period_ = ComboBox9->chosen();
+    start_preview();
+}
 
 void TForm1::ComboBox10Change()
 {
@@ -1241,6 +1250,36 @@ void TForm1::ComboBoxDateFormChange()
     if (reading)
         recognition_ = std::move(reading.value());
     show_recognition(language_index_);
+    start_preview();
+}
+
+void TForm1::create_preview()
+{
+    preview_ = new StatementPreview(preview_area_);
+    preview_area_->layout()->addWidget(preview_);
+    preview_->set_reason([this](const ConversionOutcome& outcome) {
+        return to_qt(stop_reason(outcome, language_index_));
+    });
+    connect(ComboBox1, &DropDownBox::changed, this, &TForm1::start_preview);
+    connect(ComboBox11, &DropDownBox::changed, this, &TForm1::start_preview);
+}
+
+void TForm1::start_preview()
+{
+    if (!recognition_) {
+        preview_->clear();
+        return;
+    }
+    // As Convert takes them: the columns the boxes hold, and with All currencies each currency
+    // of the file that can have a file of its own.
+    std::vector<std::string> currencies;
+    if (all_currencies_chosen())
+        for (const CurrencyCount& currency : recognition_->currencies)
+            if (currency_code_valid(currency.code))
+                currencies.push_back(currency.code);
+    preview_->start(PreviewRequest { file_opener(input_file_name), settings_from_controls(), texts,
+        ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() },
+        std::move(currencies) });
 }
 
 void TForm1::Edit2EditingDone()
@@ -1264,6 +1303,7 @@ void TForm1::MenuItem8Click()
     if (recognition_ && recognition_->columns_recognised)
         set_configured_columns(defaults, recognition_->columns);
     show_settings(defaults);
+    start_preview();
 }
 
 void TForm1::MenuItem3Click() { close(); }

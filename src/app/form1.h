@@ -26,6 +26,7 @@ namespace kavrel {
 class DropDownBox;
 class LayoutGrid;
 class PlatformServices;
+class StatementPreview;
 
 // The main window. Every control has its designed name, as member and as object name, and
 // every handler is named after its control and event.
@@ -140,6 +141,10 @@ private:
     void scroll_to_first_column_in_use();
     // The order of the dates as chosen, unknown for the file's own; not a setting, never saved.
     DateOrder chosen_date_order() const;
+    // The statement preview and the changes that start it anew.
+    void create_preview();
+    // Works out anew what Convert would write for the loaded file with the settings shown.
+    void start_preview();
 
     PlatformServices& services_;
     const std::string site_url_;
@@ -196,6 +201,7 @@ private:
     QPushButton* Button2 = nullptr;
     QLabel* LabelRecognition = nullptr;
     QLabel* LabelResult = nullptr;
+    StatementPreview* preview_ = nullptr;
 
     // General settings.
     QLabel* Label1 = nullptr;

@@ -420,14 +420,15 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
                 << " columns, " << language_name(layout.language) << '\n';
         else
             out << recognition_line(reading, 1) << '\n';
-        out << "Columns: "
-            << (reading.columns_recognised ? "from the header's titles"
-                                           : "from the settings (column boxes, --col-*)")
-            << '\n';
         const bool found_by_values = std::any_of(
             layout.columns.begin(), layout.columns.end(), [](const ExportColumn& found) {
                 return found.found_by != ExportColumn::FoundBy::title;
             });
+        out << "Columns: "
+            << (!reading.columns_recognised ? "from the settings (column boxes, --col-*)"
+                       : found_by_values    ? "from the header's titles and the columns' values"
+                                            : "from the header's titles")
+            << '\n';
         for (std::size_t i = 0; i < export_value_count; ++i) {
             const auto value = static_cast<ExportValue>(i);
             const std::int32_t column = reading.columns[i];

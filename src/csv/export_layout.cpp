@@ -22,10 +22,12 @@ namespace {
     constexpr LanguageMask pl = language_bit(ExportLanguage::polish);
     constexpr LanguageMask es = language_bit(ExportLanguage::spanish);
     constexpr LanguageMask ja = language_bit(ExportLanguage::japanese);
+    constexpr LanguageMask pt = language_bit(ExportLanguage::portuguese);
 
-    constexpr ExportLanguage all_languages[] = { ExportLanguage::english, ExportLanguage::dutch,
-        ExportLanguage::german, ExportLanguage::french, ExportLanguage::italian,
-        ExportLanguage::polish, ExportLanguage::spanish, ExportLanguage::japanese };
+    constexpr ExportLanguage all_languages[]
+        = { ExportLanguage::english, ExportLanguage::dutch, ExportLanguage::german,
+              ExportLanguage::french, ExportLanguage::italian, ExportLanguage::polish,
+              ExportLanguage::spanish, ExportLanguage::japanese, ExportLanguage::portuguese };
 
     // What a title tells: a value, a preference tier of one (invoice, address), or a family marker.
     enum class Role : std::uint8_t {
@@ -136,7 +138,9 @@ namespace {
         { "Brut", Role::gross, fr },
         { "Lordo", Role::gross, it },
         { "合計", Role::gross, ja },
+        { "Valor bruto", Role::gross, pt },
         { "Amount", Role::amount, en },
+        { "Bedrag", Role::amount, nl },
 
         { "Fee", Role::fee, en },
         { "Gebühr", Role::fee, de },
@@ -145,7 +149,7 @@ namespace {
         { "Commission", Role::fee, fr },
         { "Frais", Role::fee, fr },
         { "Tariffa", Role::fee, it },
-        { "Tarifa", Role::fee, es },
+        { "Tarifa", Role::fee, es | pt },
         { "Comisión", Role::fee, es },
         { "Opłata", Role::fee, pl },
         { "手数料", Role::fee, ja },
@@ -155,8 +159,11 @@ namespace {
         { "Netto", Role::net, de | it | pl },
         { "Neto", Role::net, es },
         { "正味", Role::net, ja },
+        { "Líquido", Role::net, pt },
         { "Total", Role::total, en },
+        { "Totaal", Role::total, nl },
         { "Exchange Rate", Role::exchange_rate, en },
+        { "Wisselkoers", Role::exchange_rate, nl },
 
         { "Transaction ID", Role::transaction_id, en },
         { "Transaktionscode", Role::transaction_id, de },
@@ -204,7 +211,7 @@ namespace {
 
         { "Balance", Role::balance, en },
         { "Guthaben", Role::balance, de },
-        { "Saldo", Role::balance, nl | es | it | pl },
+        { "Saldo", Role::balance, nl | es | it | pl | pt },
         { "Solde", Role::balance, fr },
         { "残高", Role::balance, ja },
 
@@ -458,7 +465,7 @@ namespace {
 
     // The language most of the non-English-only titles belong to; English titles turn up in every
     // language's files, so they alone decide nothing.
-    ExportLanguage vote_language(const std::array<int, 9>& votes)
+    ExportLanguage vote_language(const std::array<int, 10>& votes)
     {
         const auto count
             = [&](ExportLanguage language) { return votes[static_cast<std::size_t>(language)]; };
@@ -639,7 +646,7 @@ ExportLayout recognise_export(const std::vector<std::string>& header_fields)
 
     const TitleTables& tables = title_tables();
     std::array<std::int32_t, role_count> first_column {};
-    std::array<int, 9> votes {};
+    std::array<int, 10> votes {};
     std::size_t known_titles = 0;
     for (std::size_t at = 0; at < titles.size(); ++at) {
         const auto found = tables.known.find(titles[at]);
@@ -720,14 +727,20 @@ ExportLayout recognise_export(const std::vector<std::string>& header_fields)
     else
         layout.not_recognised = NotRecognised::none;
     layout.family = layout.recognised() ? family : ExportFamily::unknown;
+    layout.titles_family = family;
     return layout;
 }
 
-const ExportLayout& default_activity_layout()
+const std::array<ExportLayout, 2>& usual_layouts()
 {
-    static const ExportLayout layout
-        = recognise_export(title_tables().default_activities.front().second);
-    return layout;
+    static const std::array<ExportLayout, 2> layouts {
+        recognise_export(title_tables().default_activities.front().second),
+        recognise_export({ "Date", "Time", "Time Zone", "Description", "Currency", "Gross", "Fee",
+            "Net", "Balance", "Transaction ID", "From Email Address", "Name", "Bank Name",
+            "Bank Account", "Shipping and Handling Amount", "Sales Tax", "Invoice ID",
+            "Reference Txn ID" }),
+    };
+    return layouts;
 }
 
 BalanceImpact balance_impact_of(std::string_view value)
@@ -803,6 +816,8 @@ std::string_view language_name(ExportLanguage language)
         return "Spanish";
     case ExportLanguage::japanese:
         return "Japanese";
+    case ExportLanguage::portuguese:
+        return "Portuguese";
     }
     return "unknown language";
 }

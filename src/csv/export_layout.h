@@ -49,7 +49,8 @@ enum class ExportLanguage {
     italian,
     polish,
     spanish,
-    japanese
+    japanese,
+    portuguese
 };
 
 enum class NotRecognised {
@@ -74,6 +75,8 @@ struct ExportColumn {
 struct ExportLayout {
     NotRecognised not_recognised = NotRecognised::empty;
     ExportFamily family = ExportFamily::unknown;
+    // What the known titles point to, also when they do not recognise the export.
+    ExportFamily titles_family = ExportFamily::unknown;
     ExportLanguage language = ExportLanguage::unknown;
     std::size_t column_count = 0; // titles in the header (a trailing empty title not counted)
     std::array<ExportColumn, export_value_count> columns {};
@@ -90,8 +93,9 @@ std::string normalise_title(std::string_view title);
 // A header field as --describe and the window show it: without a BOM and surrounding quotes.
 std::string raw_title(std::string_view field);
 
-// The columns of PayPal's default activity download (41 columns), as its English titles give them.
-const ExportLayout& default_activity_layout();
+// PayPal's layouts whose columns stand in a fixed order: the default activity download (41
+// columns) and the statement report (18), as their English titles give them.
+const std::array<ExportLayout, 2>& usual_layouts();
 
 // Recognises the family, language and columns from the header's fields (as the CSV reader
 // splits them: quotes already removed; they may still carry a BOM, blanks, NBSP).

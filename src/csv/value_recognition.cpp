@@ -194,7 +194,10 @@ namespace {
                     bool fee_moves = false;
                     for (std::size_t row = 0; row < sample.rows(); ++row) {
                         const auto gross = sample.amount(row, triple.gross);
-                        const auto fee = sample.amount(row, triple.fee);
+                        // PayPal leaves the fee empty where there is none.
+                        const auto fee = sample.value(row, triple.fee).empty()
+                            ? std::optional<Cents>(0)
+                            : sample.amount(row, triple.fee);
                         const auto net = sample.amount(row, triple.net);
                         if (!gross || !fee || !net)
                             continue;
@@ -284,7 +287,8 @@ namespace {
         std::size_t most_distinct = 0;
         for (std::size_t c = 0; c < sample.columns(); ++c) {
             const std::size_t distinct = sample.kinds(c).distinct.size();
-            if (free_text(c) && 2 * distinct > sample.kinds(c).filled && distinct > most_distinct) {
+            if (free_text(c) && distinct > 1 && 2 * distinct > sample.kinds(c).filled
+                && distinct > most_distinct) {
                 name = c;
                 most_distinct = distinct;
             }
@@ -383,23 +387,32 @@ void recognise_by_values(ExportLayout& layout, const std::vector<std::string>& h
             place(value, *at, ExportColumn::FoundBy::values);
     if (!layout.has(ExportValue::date) || !layout.has(ExportValue::gross))
         return;
-    // Values cannot tell an invoice number from other text: where all they found stands as in the
-    // default activity download, the rest does too.
-    const ExportLayout& usual = default_activity_layout();
-    const bool usual_shape = layout.column_count == usual.column_count
-        && std::all_of(
-            layout.columns.begin(), layout.columns.end(), [&](const ExportColumn& column) {
-                const auto value = static_cast<std::size_t>(&column - layout.columns.data());
-                return column.found_by != ExportColumn::FoundBy::values
-                    || column.column == usual.columns[value].column;
-            });
-    if (usual_shape)
+    layout.not_recognised = NotRecognised::none;
+    layout.family = layout.titles_family;
+    // English is what a header of no known title was taken for: it is in no language known.
+    if (std::none_of(layout.columns.begin(), layout.columns.end(), [](const ExportColumn& column) {
+            return column.column > 0 && column.found_by == ExportColumn::FoundBy::title;
+        }))
+        layout.language = ExportLanguage::unknown;
+    // Values cannot tell an invoice number from other text: where all they found stands as in
+    // one of PayPal's fixed layouts, the rest does too.
+    for (const ExportLayout& usual : usual_layouts()) {
+        const bool usual_shape = layout.column_count == usual.column_count
+            && std::all_of(
+                layout.columns.begin(), layout.columns.end(), [&](const ExportColumn& column) {
+                    const auto value = static_cast<std::size_t>(&column - layout.columns.data());
+                    return column.found_by != ExportColumn::FoundBy::values
+                        || column.column == usual.columns[value].column;
+                });
+        if (!usual_shape)
+            continue;
         for (std::size_t value = 0; value < export_value_count; ++value)
             if (usual.columns[value].column > 0)
                 place(value, static_cast<std::size_t>(usual.columns[value].column - 1),
                     ExportColumn::FoundBy::position);
-    layout.not_recognised = NotRecognised::none;
-    layout.family = ExportFamily::activity_custom;
+        layout.family = usual.family;
+        return;
+    }
 }
 
 } // namespace kavrel

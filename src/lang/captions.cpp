@@ -149,6 +149,32 @@ namespace {
         "Dates: Y/M/D", "Dates: Y/M/D", "Datums: J/M/D", "Daten: J/M/T", "Dates : A/M/J", "Daty: R/M/D", "Date: A/M/G", "Fechas: A/M/D" },
     { // currency_all
         "All currencies", "All currencies", "Alle valuta's", "Alle Währungen", "Toutes les devises", "Wszystkie waluty", "Tutte le valute", "Todas las monedas" },
+    { // preview_caption
+        "Statement preview", "Statement preview", "Voorbeeld van de afschriften", "Vorschau der Kontoauszüge", "Aperçu des relevés", "Podgląd wyciągów", "Anteprima degli estratti conto", "Vista previa de los extractos" },
+    { // preview_statements
+        "Statements", "Statements", "Afschriften", "Auszüge", "Relevés", "Wyciągi", "Estratti", "Extractos" },
+    { // preview_period
+        "Period", "Period", "Periode", "Zeitraum", "Période", "Okres", "Periodo", "Período" },
+    { // preview_entries
+        "Entries", "Entries", "Boekingen", "Buchungen", "Écritures", "Pozycje", "Movimenti", "Movimientos" },
+    { // preview_fees
+        "Fees", "Fees", "Kosten", "Gebühren", "Frais", "Opłaty", "Commissioni", "Comisiones" },
+    { // preview_opening
+        "Opening balance", "Opening balance", "Beginsaldo", "Anfangssaldo", "Solde initial", "Saldo początkowe", "Saldo iniziale", "Saldo inicial" },
+    { // preview_closing
+        "Closing balance", "Closing balance", "Eindsaldo", "Endsaldo", "Solde final", "Saldo końcowe", "Saldo finale", "Saldo final" },
+    { // preview_balances
+        "Balances", "Balances", "Saldi", "Salden", "Soldes", "Salda", "Saldi", "Saldos" },
+    { // preview_follow
+        "follow", "follow", "sluiten aan", "schließen an", "se suivent", "zgodne", "coerenti", "cuadran" },
+    { // preview_break
+        "do not follow", "do not follow", "sluiten niet aan", "schließen nicht an", "ne se suivent pas", "niezgodne", "non coerenti", "no cuadran" },
+    { // preview_lines
+        "CSV lines", "CSV lines", "CSV-regels", "CSV-Zeilen", "lignes CSV", "wiersze CSV", "righe CSV", "líneas CSV" },
+    { // preview_cancel
+        "Cancel", "Cancel", "Annuleren", "Abbrechen", "Annuler", "Anuluj", "Annulla", "Cancelar" },
+    { // preview_cancelled
+        "Preview cancelled", "Preview cancelled", "Voorbeeld geannuleerd", "Vorschau abgebrochen", "Aperçu annulé", "Podgląd anulowany", "Anteprima annullata", "Vista previa cancelada" },
     };
     // clang-format on
     static_assert(std::size(caption_table) == caption_count, "one row per destination");

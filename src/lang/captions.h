@@ -63,8 +63,22 @@ enum class Caption : std::size_t {
     date_form_item_month_first,
     date_form_item_year_first,
     currency_all,
+    preview_caption,
+    preview_statements,
+    preview_period,
+    preview_entries,
+    preview_fees,
+    preview_opening,
+    preview_closing,
+    preview_balances,
+    preview_follow,
+    preview_break,
+    preview_lines,
+    preview_cancel,
+    preview_cancelled,
 };
-inline constexpr std::size_t caption_count = static_cast<std::size_t>(Caption::currency_all) + 1;
+inline constexpr std::size_t caption_count
+    = static_cast<std::size_t>(Caption::preview_cancelled) + 1;
 
 // Language 0 stands for the texts the window is designed with, before any language is applied.
 inline constexpr std::int32_t designed_texts = 0;

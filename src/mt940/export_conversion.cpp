@@ -1405,10 +1405,90 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // A source that counts what is read from it and fails every read once cancelled, so that a
+    // cancel stops each pass the way a read error does.
+    class ControlledSource final : public ByteSource {
+    public:
+        ControlledSource(std::unique_ptr<ByteSource> source, ConversionControl& control)
+            : source_(std::move(source))
+            , control_(control)
+        {
+            control_.bytes_read = 0;
+            control_.bytes_total = source_->size();
+        }
+        std::size_t read(char* destination, std::size_t size) override
+        {
+            if (control_.cancel) {
+                cancelled_ = true;
+                return 0;
+            }
+            const std::size_t count = source_->read(destination, size);
+            position_ += count;
+            reached(position_);
+            return count;
+        }
+        int error_number() const override
+        {
+            return cancelled_ ? ECANCELED : source_->error_number();
+        }
+        bool reads_at_offsets() const override { return source_->reads_at_offsets(); }
+        std::size_t read_at(char* destination, std::size_t size, std::uint64_t offset,
+            int& error_number) const override
+        {
+            if (control_.cancel) {
+                error_number = ECANCELED;
+                return 0;
+            }
+            const std::size_t count = source_->read_at(destination, size, offset, error_number);
+            reached(offset + count);
+            return count;
+        }
+        std::uint64_t size() const override { return source_->size(); }
+
+    private:
+        // Parts are read side by side and some bytes twice: how far the reading has come is
+        // the furthest byte read.
+        void reached(std::uint64_t position) const
+        {
+            std::uint64_t furthest = control_.bytes_read;
+            while (furthest < position
+                && !control_.bytes_read.compare_exchange_weak(furthest, position)) { }
+        }
+
+        std::unique_ptr<ByteSource> source_;
+        ConversionControl& control_;
+        std::uint64_t position_ = 0; // of read()
+        bool cancelled_ = false;
+    };
+
+    SourceOpener controlled(const SourceOpener& open, ConversionControl& control)
+    {
+        return [open, &control]() -> Expected<std::unique_ptr<ByteSource>> {
+            auto source = open();
+            if (!source)
+                return source.error();
+            return std::unique_ptr<ByteSource>(
+                std::make_unique<ControlledSource>(std::move(source.value()), control));
+        };
+    }
+
+} // namespace
+
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
     const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice,
-    std::size_t part_bytes)
+    std::size_t part_bytes, ConversionControl* control)
 {
+    if (control) {
+        ConversionOutcome outcome = convert_export(
+            controlled(open, *control), output, settings, texts, choice, part_bytes, nullptr);
+        if (control->cancel) {
+            outcome = ConversionOutcome {};
+            outcome.cancelled = true;
+        }
+        return outcome;
+    }
     ConversionOutcome outcome
         = convert_at_offsets(open, output, settings, texts, choice, part_bytes);
     // Line numbers cost a count of line ends, spent only when something is reported.

@@ -13,6 +13,7 @@
 #include "settings/conversion_settings.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +105,16 @@ struct ConversionOutcome {
     BalanceFindings balance;
     UncheckedBalances unchecked;
     bool written = false; // the MT940 file was replaced
+    bool cancelled = false; // stopped on request: nothing else of the outcome holds
+};
+
+// Lets another thread stop a conversion and follow how far it has read.
+struct ConversionControl {
+    std::atomic<bool> cancel { false };
+    // How far the pass over the input that reads now has come: a conversion reads it more
+    // than once.
+    std::atomic<std::uint64_t> bytes_read { 0 };
+    std::atomic<std::uint64_t> bytes_total { 0 };
 };
 
 // Reads the header and decides the columns, the date form, the decimal mark and the row order
@@ -119,10 +130,11 @@ inline constexpr std::size_t default_part_bytes = std::size_t(512) << 10;
 // conversion of settings.currency_code into MT940 lines in the order of settings.date_order,
 // and the balance check. The output is written only when the pre-test passed, every value read
 // and a record of the currency was found; it is replaced atomically. part_bytes 0 reads every row
-// in turn on this thread; the output is the same either way.
+// in turn on this thread; the output is the same either way. With control, a cancel stops the
+// reading soon after and the outcome is cancelled and not written.
 ConversionOutcome convert_export(const SourceOpener& open, ByteSink& output,
     const ConversionSettings& settings, const MessageTexts& texts, const ColumnChoice& choice,
-    std::size_t part_bytes = default_part_bytes);
+    std::size_t part_bytes = default_part_bytes, ConversionControl* control = nullptr);
 
 // The layout check's refused record (too long, or a header of too many fields) as a problem
 // with its line; nullopt when the rows are whole.

@@ -1,5 +1,6 @@
 #include "mt940/outcome_messages.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string_view>
@@ -22,10 +23,11 @@ namespace {
         std::array<std::string_view, 7> families;
         Plural columns;
         // By ExportLanguage, english first (unknown is not named).
-        std::array<std::string_view, 8> header_languages;
+        std::array<std::string_view, 9> header_languages;
         std::string_view dates;
         std::string_view newest_first;
         std::string_view oldest_first;
+        std::string_view by_values; // some columns were found by their values, not their titles
         std::string_view not_recognised;
         // By NotRecognised, empty first (none has no reason).
         std::array<std::string_view, 5> reasons;
@@ -50,10 +52,12 @@ namespace {
                 "PayPal statement report", "PayPal history download", "PayPal simple download",
                 "PayPal personal activity download" },
             { "column", "columns", "columns" },
-            { "English", "Dutch", "German", "French", "Italian", "Polish", "Spanish", "Japanese" },
+            { "English", "Dutch", "German", "French", "Italian", "Polish", "Spanish", "Japanese",
+                "Portuguese" },
             "dates",
             "newest first",
             "oldest first",
+            "columns found by their values",
             "Not recognised as a PayPal activity or statement export: ",
             { "the file has no header line", "it is a transaction detail or settlement report",
                 "no column holds the date", "no column holds the amount",
@@ -79,10 +83,12 @@ namespace {
                 "PayPal-afschriftenrapport", "PayPal-geschiedenisdownload",
                 "Eenvoudige PayPal-download", "PayPal-download van persoonlijke activiteit" },
             { "kolom", "kolommen", "kolommen" },
-            { "Engels", "Nederlands", "Duits", "Frans", "Italiaans", "Pools", "Spaans", "Japans" },
+            { "Engels", "Nederlands", "Duits", "Frans", "Italiaans", "Pools", "Spaans", "Japans",
+                "Portugees" },
             "datums",
             "nieuwste eerst",
             "oudste eerst",
+            "kolommen herkend aan hun waarden",
             "Niet herkend als PayPal-activiteitenexport of -afschrift: ",
             { "het bestand heeft geen kopregel",
                 "het is een transactiedetail- of afrekeningsrapport", "geen kolom bevat de datum",
@@ -109,10 +115,11 @@ namespace {
                 "Einfacher PayPal-Download", "PayPal-Download persönlicher Aktivitäten" },
             { "Spalte", "Spalten", "Spalten" },
             { "Englisch", "Niederländisch", "Deutsch", "Französisch", "Italienisch", "Polnisch",
-                "Spanisch", "Japanisch" },
+                "Spanisch", "Japanisch", "Portugiesisch" },
             "Datumsformat",
             "neueste zuerst",
             "älteste zuerst",
+            "Spalten an ihren Werten erkannt",
             "Nicht als PayPal-Aktivitätenexport oder -Kontoauszug erkannt: ",
             { "die Datei hat keine Kopfzeile",
                 "es ist ein Transaktionsdetail- oder Abrechnungsbericht",
@@ -144,10 +151,11 @@ namespace {
                 "Téléchargement d’activité personnelle PayPal" },
             { "colonne", "colonnes", "colonnes" },
             { "anglais", "néerlandais", "allemand", "français", "italien", "polonais", "espagnol",
-                "japonais" },
+                "japonais", "portugais" },
             "dates",
             "plus récentes d’abord",
             "plus anciennes d’abord",
+            "colonnes reconnues à leurs valeurs",
             "Non reconnu comme export d’activité ou relevé PayPal : ",
             { "le fichier n’a pas de ligne d’en-tête",
                 "c’est un rapport de détail des transactions ou de règlement",
@@ -175,10 +183,12 @@ namespace {
                 "Plik historii PayPal", "Prosty plik PayPal", "Plik aktywności osobistej PayPal" },
             { "kolumna", "kolumny", "kolumn" },
             { "język angielski", "język niderlandzki", "język niemiecki", "język francuski",
-                "język włoski", "język polski", "język hiszpański", "język japoński" },
+                "język włoski", "język polski", "język hiszpański", "język japoński",
+                "język portugalski" },
             "daty",
             "od najnowszych",
             "od najstarszych",
+            "kolumny rozpoznane po wartościach",
             "Nie rozpoznano eksportu aktywności ani wyciągu PayPal: ",
             { "plik nie ma wiersza nagłówka", "to raport szczegółów transakcji lub rozliczeń",
                 "żadna kolumna nie zawiera daty", "żadna kolumna nie zawiera kwoty",
@@ -205,10 +215,11 @@ namespace {
                 "Download attività personale PayPal" },
             { "colonna", "colonne", "colonne" },
             { "inglese", "olandese", "tedesco", "francese", "italiano", "polacco", "spagnolo",
-                "giapponese" },
+                "giapponese", "portoghese" },
             "date",
             "prima le più recenti",
             "prima le meno recenti",
+            "colonne riconosciute dai valori",
             "Non riconosciuto come esportazione attività o estratto conto PayPal: ",
             { "il file non ha una riga di intestazione",
                 "è un rapporto dettagli transazioni o di liquidazione",
@@ -237,10 +248,11 @@ namespace {
                 "Descarga sencilla de PayPal", "Descarga de actividad personal de PayPal" },
             { "columna", "columnas", "columnas" },
             { "inglés", "neerlandés", "alemán", "francés", "italiano", "polaco", "español",
-                "japonés" },
+                "japonés", "portugués" },
             "fechas",
             "más recientes primero",
             "más antiguas primero",
+            "columnas reconocidas por sus valores",
             "No reconocido como exportación de actividad o extracto de PayPal: ",
             { "el archivo no tiene fila de encabezado",
                 "es un informe de detalles de transacciones o de liquidación",
@@ -608,6 +620,11 @@ namespace {
             else if (reading.row_order == RowOrder::oldest_first)
                 add(texts.oldest_first);
         }
+        if (std::any_of(
+                layout.columns.begin(), layout.columns.end(), [](const ExportColumn& column) {
+                    return column.found_by != ExportColumn::FoundBy::title;
+                }))
+            add(texts.by_values);
         return line;
     }
 
