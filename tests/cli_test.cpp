@@ -191,6 +191,8 @@ TEST_F(cli, usage_errors_say_what_is_wrong)
         { { "--format", "xml", input_ }, "--format takes structured or unstructured, not \"xml\"" },
         { { "--order", "up", input_ }, "--order takes ascending or descending, not \"up\"" },
         { { "--dialect", "swift", input_ }, "--dialect takes designed or standard, not \"swift\"" },
+        { { "--output", "xml", input_ }, "--output takes mt940, camt053 or ofx, not \"xml\"" },
+        { { "--camt-version", "04", input_ }, "--camt-version takes 02 or 08, not \"04\"" },
         { { "--columns", "titles", input_ },
             "--columns takes recognised or configured, not \"titles\"" },
         { { "--language", "0", input_ }, "--language takes a number from 1 to 7, not \"0\"" },
@@ -217,6 +219,36 @@ TEST_F(cli, usage_errors_say_what_is_wrong)
         EXPECT_EQ(result.out, "") << c.message;
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.file("export.txt")));
+}
+
+TEST_F(cli, the_output_format_names_the_file_and_fills_it)
+{
+    const struct {
+        std::vector<std::string> options;
+        std::string file;
+        std::string start;
+    } cases[] = {
+        { { "--output", "mt940" }, "export.txt", ":940:\r\n:20:" },
+        { { "--output", "camt053" }, "export.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+            "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"" },
+        { { "--output", "camt053", "--camt-version", "08" }, "export.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+            "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\"" },
+        { { "--output", "ofx" }, "export.ofx",
+            "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:UTF-8\r\n"
+            "CHARSET:NONE\r\n" },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(input_);
+        const CliRun result = run(args);
+        ASSERT_EQ(result.status, exit_converted) << c.file << result.err;
+        EXPECT_EQ(
+            result.out, "Converted 3 records into 2 statements: " + folder_.file(c.file) + "\n");
+        EXPECT_EQ(read_file(folder_.file(c.file)).substr(0, c.start.size()), c.start);
+        std::filesystem::remove(folder_.file(c.file));
+    }
 }
 
 TEST_F(cli, help_and_version_go_to_standard_output)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <regex>
 
 using namespace kavrel;
 
@@ -702,22 +703,32 @@ TEST(export_conversion, rows_prepared_in_parts_of_any_size_convert_as_rows_read_
                     payment("3/3/2024", "C", "EUR", "3.00", "", "Credit"),
                     payment("3/4/2024", "D", "EUR", "4.00", "10.00", "Credit") }) },
     };
+    // The moment a file is made is no part of what is compared.
+    const auto without_creation_time = [](const std::string& text) {
+        static const std::regex moment("(<CreDtTm>|<MsgId>|<DTSERVER>)[0-9T:-]+");
+        return std::regex_replace(text, moment, "$1");
+    };
     for (const auto& c : cases)
-        for (const std::int32_t order : { 0, 1 }) {
-            const ConversionSettings settings = settings_for("EUR", order);
-            StringSink in_turn;
-            const ConversionOutcome expected = convert_export(text_opener(c.csv), in_turn, settings,
-                kavrel::testing::english(), ColumnChoice {}, 0);
-            for (std::size_t part = 1; part <= c.csv.size() + 1; part += part < 80 ? 1 : 37) {
-                StringSink in_parts;
-                const ConversionOutcome outcome = convert_export(text_opener(c.csv), in_parts,
-                    settings, kavrel::testing::english(), ColumnChoice {}, part);
-                ASSERT_EQ(report_of(outcome), report_of(expected))
-                    << c.what << ", order " << order << ", parts of " << part;
-                ASSERT_EQ(in_parts.text, in_turn.text)
-                    << c.what << ", order " << order << ", parts of " << part;
+        for (const std::int32_t order : { 0, 1 })
+            for (const std::int32_t format : { output_mt940, output_camt053, output_ofx }) {
+                ConversionSettings settings = settings_for("EUR", order);
+                settings.output_format = format;
+                StringSink in_turn;
+                const ConversionOutcome expected = convert_export(text_opener(c.csv), in_turn,
+                    settings, kavrel::testing::english(), ColumnChoice {}, 0);
+                for (std::size_t part = 1; part <= c.csv.size() + 1; part += part < 80 ? 1 : 37) {
+                    StringSink in_parts;
+                    const ConversionOutcome outcome = convert_export(text_opener(c.csv), in_parts,
+                        settings, kavrel::testing::english(), ColumnChoice {}, part);
+                    ASSERT_EQ(report_of(outcome), report_of(expected))
+                        << c.what << ", order " << order << ", format " << format << ", parts of "
+                        << part;
+                    ASSERT_EQ(
+                        without_creation_time(in_parts.text), without_creation_time(in_turn.text))
+                        << c.what << ", order " << order << ", format " << format << ", parts of "
+                        << part;
+                }
             }
-        }
     // The cases reach what they are about.
     std::string mt940;
     EXPECT_EQ(convert(late_problem, settings_for("EUR", 0), mt940).problem->line, 7u);

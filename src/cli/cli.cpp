@@ -25,7 +25,8 @@ namespace {
 
     constexpr const char* usage_text = R"(Usage: kavrel-convert [options] INPUT.csv
 
-Converts a PayPal CSV export ("history of all activities") into an MT940 statement file.
+Converts a PayPal CSV export ("history of all activities") into a statement file: MT940, or
+camt.053 or OFX with --output.
 The settings are those of the window: read from Kavrel.cfg in the working directory when it
 exists, else the default settings; the options below override them.
 
@@ -43,6 +44,10 @@ exists, else the default settings; the options below override them.
                             MT940 variant of the :86: lines
   --order ascending|descending
                             date order of the statements and entries
+  --output mt940|camt053|ofx
+                            the statement format: MT940, ISO 20022 camt.053 (XML) or OFX 1.0.2;
+                            the default output file ends in txt, xml or ofx
+  --camt-version 02|08      camt.053.001.02 (the default, read by most importers) or .08
   --dialect designed|standard
                             designed: a :940: first line and no entry date in :61: lines;
                             standard: no :940: line and the entry date in every :61: line,
@@ -181,8 +186,9 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             }
             const bool known = arg == "-o" || arg == "--config" || arg == "--currency"
                 || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--dialect"
-                || arg == "--language" || arg == "--account" || arg == "--columns"
-                || arg == "--date-order" || column_options.count(arg) || text_options.count(arg);
+                || arg == "--output" || arg == "--camt-version" || arg == "--language"
+                || arg == "--account" || arg == "--columns" || arg == "--date-order"
+                || column_options.count(arg) || text_options.count(arg);
             if (!known)
                 throw UsageError { "unknown option " + arg };
             if (i + 1 >= args.size())
@@ -229,6 +235,21 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
                     : dialect_standard;
                 request.overrides.push_back(
                     [dialect](ConversionSettings& s) { s.mt940_dialect = dialect; });
+            } else if (arg == "--output") {
+                const std::int32_t format = value == "mt940" ? output_mt940
+                    : value == "camt053"                     ? output_camt053
+                    : value == "ofx"                         ? output_ofx
+                                                             : -1;
+                if (format < 0)
+                    throw UsageError { "--output takes mt940, camt053 or ofx, not \"" + value
+                        + "\"" };
+                request.overrides.push_back(
+                    [format](ConversionSettings& s) { s.output_format = format; });
+            } else if (arg == "--camt-version") {
+                const std::int32_t version
+                    = choice(arg, value, "02", "08") == 0 ? camt_version_02 : camt_version_08;
+                request.overrides.push_back(
+                    [version](ConversionSettings& s) { s.camt_version = version; });
             } else if (arg == "--language") {
                 const auto language = whole_number(value);
                 if (!language || !valid_language(*language))
@@ -730,7 +751,8 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const bool to_standard_output = request.output == "-";
     const std::string output_file_name = to_standard_output
         ? std::string(standard_output_name)
-        : request.output.value_or(output_file_name_for(input_file_name));
+        : request.output.value_or(
+            output_file_name_for(input_file_name, output_extension(settings.output_format)));
     if (request.all_currencies)
         return convert_each(input_file_name, output_file_name, settings, texts, request, out, err);
     const ConversionOutcome outcome = to_standard_output

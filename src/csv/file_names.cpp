@@ -20,9 +20,8 @@ namespace {
 
 } // namespace
 
-std::string output_file_name_for(std::string_view input_file_name)
+std::string output_file_name_for(std::string_view input_file_name, std::string_view extension)
 {
-    constexpr std::string_view extension = "txt";
     std::string output(input_file_name);
     const std::size_t name_length = output.size() - name_start(output);
     // Replacing across the '/' would put the output outside the input's folder.

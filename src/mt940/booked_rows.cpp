@@ -200,7 +200,7 @@ RowMoment moment_of(std::string_view time, const ZoneReading* zone)
 }
 
 RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, DecimalMark mark,
-    const ConversionSettings& settings)
+    const ConversionSettings& settings, const EntryWriter* entries)
     : columns_(columns)
     , date_order_(date_order)
     , mark_(mark)
@@ -215,6 +215,7 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
           mt940_text(debit_code_) != debit_code_ || mt940_text(credit_code_) != credit_code_)
     , prefix_to_mend_(mt940_text(settings.invoice_prefix) != settings.invoice_prefix)
     , classify_(columns, settings.currency_code)
+    , entries_(entries)
 {
     last_zone_reading_ = read_zone(last_zone_);
     if (settings.mt940_format == format_structured)
@@ -300,6 +301,30 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     }
     ++tally.taken;
     booked.text_start = text.size();
+    if (entries_) {
+        EntryFacts entry;
+        entry.date = booked.date;
+        entry.time = row[ExportValue::time];
+        if (zones_) {
+            entry.zone = row[ExportValue::time_zone];
+            entry.zone_offset = last_zone_reading_.offset;
+        }
+        entry.gross = booked.gross;
+        entry.debit = booked.debit;
+        entry.balance = booked.balance;
+        entry.offset = booked.offset;
+        entry.type_code = booked.debit ? settings_.sepa_code_debit : settings_.sepa_code_credit;
+        entry.reference = row[ExportValue::reference];
+        entry.type = row[ExportValue::type];
+        entry.name = row[ExportValue::name];
+        entry.address = row[ExportValue::address];
+        entry.invoice = row[ExportValue::invoice];
+        entries_->append_entry(text, entry);
+        if (!entry.reference.empty())
+            booked.reference_key = std::hash<std::string_view> {}(entry.reference) | 1;
+        booked.text_length = text.size() - booked.text_start;
+        return Outcome::booked;
+    }
     append_entry_lines(text, booked,
         InfoTexts { row[ExportValue::reference], row[ExportValue::type], row[ExportValue::name],
             row[ExportValue::address], row[ExportValue::invoice] },

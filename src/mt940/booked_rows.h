@@ -3,6 +3,7 @@
 #include "csv/amounts.h"
 #include "csv/export_rows.h"
 #include "csv/value_forms.h"
+#include "formats/statement_sink.h"
 #include "settings/conversion_settings.h"
 
 #include <array>
@@ -66,7 +67,7 @@ ZoneReading read_zone(std::string_view zone);
 // export has no time-zone column.
 RowMoment moment_of(std::string_view time, const ZoneReading* zone);
 
-// One booked row, its MT940 lines already built.
+// One booked row, its entry already written.
 struct BookedRow {
     std::uint64_t offset = 0; // of its record in the input
     CalendarDate date;
@@ -76,9 +77,13 @@ struct BookedRow {
     std::optional<Cents> balance;
     bool debit = false;
     std::uint64_t zone = 0; // RowMoment::zone
-    // Its :61: and :86: lines, each ended by CR LF, in the text they were appended to.
+    // Its entry (MT940: its :61: and :86: lines, each ended by CR LF), in the text it was
+    // appended to.
     std::size_t text_start = 0;
     std::size_t text_length = 0;
+    // A hash of its transaction ID, for formats that need each entry's ID to be its own; 0 when
+    // it has none or the format does not.
+    std::uint64_t reference_key = 0;
 
     Cents net() const { return gross + fee; }
 };
@@ -102,11 +107,12 @@ struct RowProblem {
     ExportValue value = ExportValue::date;
 };
 
-// Reads the rows of an export into booked rows and their MT940 entry lines.
+// Reads the rows of an export into booked rows and their entries: MT940 lines, or what entries
+// writes when given.
 class RowPreparer {
 public:
     RowPreparer(const ExportColumns& columns, DateOrder date_order, DecimalMark mark,
-        const ConversionSettings& settings);
+        const ConversionSettings& settings, const EntryWriter* entries = nullptr);
 
     enum class Outcome { booked, skipped, problem };
     // Counts row (read by reader without its second part) into tally. A booked row whose values
@@ -139,6 +145,7 @@ private:
     std::size_t info_value_count_ = 0;
     bool prefix_to_mend_;
     RowClassifier classify_;
+    const EntryWriter* entries_;
 };
 
 } // namespace kavrel

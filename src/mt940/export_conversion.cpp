@@ -8,6 +8,7 @@
 #include "mt940/pending_entries.h"
 #include "mt940/prepared_parts.h"
 #include "mt940/statement_lines.h"
+#include "mt940/statement_sinks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -338,15 +339,15 @@ namespace {
     // that direction gives: newest first as the conversion always wrote it, oldest first as the
     // ascending rewrite makes it. With reversed, the statements go there in pieces whose reverse
     // order is the file of the other direction: each statement's entries reversed between its
-    // opening lines and its closing line, its fee entry moved to the other end.
+    // opening lines and its closing line, its fee entry moved to the other end. The sink words
+    // what surrounds the entries.
     class StatementWriter {
     public:
         StatementWriter(BufferedWriter& out, const ConversionSettings& settings,
-            const MessageTexts& texts, bool newest_first, std::string edge_date,
-            ReversedOutput* reversed)
+            StatementSink& sink, bool newest_first, std::string edge_date, ReversedOutput* reversed)
             : out_(out)
             , settings_(settings)
-            , texts_(texts)
+            , sink_(sink)
             , newest_first_(newest_first)
             , previous_newest_(std::move(edge_date))
             , reversed_(reversed)
@@ -385,8 +386,10 @@ namespace {
                 // Newest first, the closing line is known from the first row: it leads the
                 // reversed statement.
                 if (reversed_ && newest_first_ && first_row) {
-                    put(reversed_->piece_buffer(),
-                        closing_balance_line(closing_, newest_date_, settings_));
+                    StatementFacts facts;
+                    facts.newest_date = newest_date_;
+                    facts.closing = closing_;
+                    sink_.statement_tail(reversed_->piece_buffer(), facts);
                     reversed_->end_piece();
                 }
             }
@@ -411,6 +414,8 @@ namespace {
         }
 
         std::uint64_t statements() const { return statements_; }
+        // The file's dates and last closing balance, once finished.
+        const FileFacts& file_facts() const { return file_; }
         int error_number() const
         {
             if (pending_.error_number() != 0)
@@ -419,17 +424,11 @@ namespace {
         }
 
     private:
-        static void put(std::string& target, std::string_view line)
+        void write(void (StatementSink::*part)(std::string&, const StatementFacts&),
+            const StatementFacts& facts)
         {
-            const std::size_t start = target.size();
-            target += line;
-            finish_line(target, start);
-        }
-
-        void write(std::string_view line)
-        {
-            line_.assign(line);
-            finish_line(line_, 0);
+            line_.clear();
+            (sink_.*part)(line_, facts);
             out_.append(line_);
         }
 
@@ -438,47 +437,59 @@ namespace {
             const std::string key_text = settings_.statement_period == 0
                 ? newest_date_.substr(3, 2)
                 : newest_date_.substr(0, 2);
+            StatementFacts facts;
+            facts.newest_date = newest_date_;
+            facts.opening_date = opening_date;
+            facts.period_key = key_text;
+            facts.opening = closing_ - net_total_;
+            facts.closing = closing_;
+            facts.fee_total = fee_total_;
+            facts.fee_type_code = type_code_;
+            note_file_facts(facts);
             if (reversed_) {
-                close_reversed(opening_date, key_text);
+                close_reversed(facts);
                 return;
             }
-            write(statement_reference_line(newest_date_));
-            write(account_line(settings_));
-            write(statement_number_line);
-            // The statement adds up by construction; a broken balance chain is reported apart.
-            write(opening_balance_line(closing_ - net_total_, opening_date, settings_));
-            const auto fee_entry = [&] {
-                write(fee_record_line(newest_date_, fee_total_, type_code_, settings_));
-                write(fee_info_line(key_text, newest_date_, settings_, texts_));
-            };
+            write(&StatementSink::statement_head, facts);
             if (!newest_first_)
-                fee_entry();
+                write(&StatementSink::fee_entry, facts);
             pending_.write_to(out_);
             if (newest_first_)
-                fee_entry();
-            write(closing_balance_line(closing_, newest_date_, settings_));
+                write(&StatementSink::fee_entry, facts);
+            write(&StatementSink::statement_tail, facts);
             previous_newest_ = newest_date_;
+        }
+
+        // The oldest statement's opening date and the newest one's date and closing balance.
+        void note_file_facts(const StatementFacts& facts)
+        {
+            if (file_.statements == 0 || newest_ < file_oldest_) {
+                file_oldest_ = newest_;
+                file_.oldest_opening_date = facts.opening_date;
+            }
+            if (file_.statements == 0 || newest_ > file_newest_) {
+                file_newest_ = newest_;
+                file_.newest_date = facts.newest_date;
+                file_.closing = facts.closing;
+            }
+            ++file_.statements;
         }
 
         // close() for the reversed pieces. Newest first, the closing line and the entries went
         // there as they came, and the opening lines with the fee entry follow as one piece;
         // oldest first, the fee entry with the closing line, the entries, then the opening lines.
-        void close_reversed(const std::string& opening_date, const std::string& key_text)
+        void close_reversed(const StatementFacts& facts)
         {
             std::string& opening = line_;
             opening.clear();
-            put(opening, statement_reference_line(newest_date_));
-            put(opening, account_line(settings_));
-            put(opening, statement_number_line);
-            put(opening, opening_balance_line(closing_ - net_total_, opening_date, settings_));
+            sink_.statement_head(opening, facts);
             std::string fee;
-            put(fee, fee_record_line(newest_date_, fee_total_, type_code_, settings_));
-            put(fee, fee_info_line(key_text, newest_date_, settings_, texts_));
+            sink_.fee_entry(fee, facts);
             if (newest_first_) {
                 // The closing line and the entries are there already.
                 reversed_->add(opening + fee);
             } else {
-                put(fee, closing_balance_line(closing_, newest_date_, settings_));
+                sink_.statement_tail(fee, facts);
                 reversed_->add(fee);
                 add_entries();
                 reversed_->add(opening);
@@ -512,7 +523,7 @@ namespace {
 
         BufferedWriter& out_;
         const ConversionSettings& settings_;
-        const MessageTexts& texts_;
+        StatementSink& sink_;
         const bool newest_first_;
         bool open_ = false;
         std::int64_t key_ = 0;
@@ -528,6 +539,75 @@ namespace {
         std::vector<std::size_t> entry_sizes_; // of the waiting entries, when reversed
         std::string line_;
         std::uint64_t statements_ = 0;
+        FileFacts file_;
+        CalendarDate file_oldest_;
+        CalendarDate file_newest_;
+    };
+
+    // Output held back until the file's head can be written before it.
+    class SpooledOutput final : public ByteSink {
+    public:
+        void write(std::string_view bytes) override
+        {
+            held_.buffer() += bytes;
+            held_.settle();
+        }
+        void write_to(BufferedWriter& out) { held_.write_to(out); }
+        int error_number() const { return held_.error_number(); }
+
+    private:
+        PendingEntries held_;
+    };
+
+    // Counts how often each key came, for well-spread hash keys other than 0. Open addressing
+    // in one array: a map of nodes costs an allocation for each key, and most keys come once.
+    class RepeatCounter {
+    public:
+        // How often key came, this time included.
+        std::uint32_t count(std::uint64_t key)
+        {
+            if ((used_ + 1) * 2 > slots_.size())
+                grow();
+            std::size_t at = slot_of(key);
+            while (slots_[at] != 0 && slots_[at] != key)
+                at = (at + 1) & (slots_.size() - 1);
+            if (slots_[at] == key) {
+                std::uint32_t& repeats = repeats_[key];
+                repeats = std::max<std::uint32_t>(repeats, 1) + 1;
+                return repeats;
+            }
+            slots_[at] = key;
+            ++used_;
+            return 1;
+        }
+
+    private:
+        std::size_t slot_of(std::uint64_t key) const
+        {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+        }
+
+        void grow()
+        {
+            std::vector<std::uint64_t> old(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
+            old.swap(slots_);
+            shift_ = 64;
+            for (std::size_t size = slots_.size(); size > 1; size >>= 1)
+                --shift_;
+            for (const std::uint64_t key : old) {
+                if (key == 0)
+                    continue;
+                std::size_t at = slot_of(key);
+                while (slots_[at] != 0)
+                    at = (at + 1) & (slots_.size() - 1);
+                slots_[at] = key;
+            }
+        }
+
+        std::vector<std::uint64_t> slots_;
+        unsigned shift_ = 64;
+        std::size_t used_ = 0;
+        std::unordered_map<std::uint64_t, std::uint32_t> repeats_; // of the keys that came again
     };
 
     void keep_first_lines(std::vector<std::uint64_t>& lines, std::uint64_t line)
@@ -1149,7 +1229,12 @@ namespace {
         std::optional<ReversedOutput> reversed;
         if (newest_first != wanted_newest_first)
             reversed.emplace();
-        const bool designed_first_line = settings.mt940_dialect != dialect_standard;
+        const std::unique_ptr<StatementSink> sink = make_statement_sink(settings, texts);
+        // A head that names the file's dates waits for them: the rest goes to a spool first.
+        std::optional<SpooledOutput> spool;
+        if (sink->head_needs_file_facts())
+            spool.emplace();
+        ByteSink& body = spool ? static_cast<ByteSink&>(*spool) : output;
 
         const auto edge_text = newest_first ? std::string() : scan->first_row_date;
         std::string last_row_date(row[ExportValue::date]);
@@ -1159,16 +1244,29 @@ namespace {
             return date ? day_first_text(*date) : std::string();
         };
         {
-            BufferedWriter out(output);
-            if (designed_first_line)
-                out.line(first_line);
-            StatementWriter writer(out, settings, texts, newest_first, edge_of(edge_text),
+            BufferedWriter out(body);
+            std::string edge_lines;
+            if (!spool)
+                sink->file_head(edge_lines, FileFacts {});
+            out.append(edge_lines);
+            StatementWriter writer(out, settings, *sink, newest_first, edge_of(edge_text),
                 reversed ? &*reversed : nullptr);
             Booker booker(writer, newest_first, balances, has_column(columns, ExportValue::time),
                 scan->booked_total);
             UncheckedBalances& unchecked = outcome.unchecked;
             unchecked.no_balance_column = !balances;
+            // How often each transaction ID came so far, where the format needs to know.
+            RepeatCounter references;
+            const EntryWriter* const entries = sink->entries();
             const auto add_booked = [&](BookedRow&& booked_row) {
+                if (entries && booked_row.reference_key != 0) {
+                    // The row's entry ends the text here.
+                    const std::uint32_t repeat = references.count(booked_row.reference_key);
+                    if (repeat > 1) {
+                        entries->mark_repeat(booker.text(), booked_row.text_start, repeat);
+                        booked_row.text_length = booker.text().size() - booked_row.text_start;
+                    }
+                }
                 if (balances && !booked_row.balance) {
                     ++unchecked.empty;
                     keep_first_lines(unchecked.first_empty_lines, booked_row.offset);
@@ -1176,7 +1274,7 @@ namespace {
                 booker.add(std::move(booked_row));
             };
             RowTally tally;
-            RowPreparer preparer(columns, date_order, mark, settings);
+            RowPreparer preparer(columns, date_order, mark, settings, sink->entries());
             BookedRow booked;
             RowProblem failed;
             const auto problem
@@ -1211,7 +1309,7 @@ namespace {
             if (more && part_bytes > 0 && (**source).reads_at_offsets()) {
                 more = false;
                 PreparedParts parts(**source, reader.stop_offset(), part_bytes,
-                    PreparedParts::Plan { columns, date_order, mark, &settings });
+                    PreparedParts::Plan { columns, date_order, mark, &settings, sink->entries() });
                 while (const PreparedPart* part = parts.next()) {
                     tally.add(part->tally);
                     for (BookedRow prepared : part->rows) {
@@ -1267,17 +1365,32 @@ namespace {
             outcome.result.statements = writer.statements();
             outcome.balance = booker.findings();
             // A file without a record would replace an earlier result with nothing of use: only
-            // the first line waits in the buffer, and it is dropped.
+            // the file's head waits in the buffer, and it is dropped.
             if (!outcome.result.records_found) {
                 out.discard();
                 return outcome;
             }
             if (reversed) {
                 out.flush();
-                reversed->write_to(output);
+                reversed->write_to(body);
             }
-            out.line(last_line);
+            edge_lines.clear();
+            sink->file_tail(edge_lines, writer.file_facts());
+            out.append(edge_lines);
             out.flush();
+            if (spool) {
+                BufferedWriter whole(output);
+                edge_lines.clear();
+                sink->file_head(edge_lines, writer.file_facts());
+                whole.append(edge_lines);
+                spool->write_to(whole);
+                whole.flush();
+                if (spool->error_number() != 0) {
+                    outcome.error = io_error(
+                        IoError::Kind::temporary, temporary_folder(), spool->error_number());
+                    return outcome;
+                }
+            }
             // Only the temporary files of the other order and of long statements fail here: a
             // full disk there is another folder's than the output's.
             if (writer.error_number() != 0) {

@@ -42,6 +42,7 @@ public:
         DateOrder date_order = DateOrder::unknown;
         DecimalMark mark = DecimalMark::unknown;
         const ConversionSettings* settings = nullptr;
+        const EntryWriter* entries = nullptr; // nullptr: MT940 lines
     };
     // source must read_at(); start is a record boundary.
     PreparedParts(
@@ -59,7 +60,7 @@ private:
     // What a thread prepares with, kept from part to part with its buffers.
     struct Tools {
         explicit Tools(const Plan& plan)
-            : preparer(plan.columns, plan.date_order, plan.mark, *plan.settings)
+            : preparer(plan.columns, plan.date_order, plan.mark, *plan.settings, plan.entries)
         {
         }
         RowPreparer preparer;

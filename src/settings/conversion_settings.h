@@ -33,6 +33,8 @@ struct ConversionSettings {
     std::int32_t language_index = 1; // 1 English ... 7 Español
     std::string last_csv_path;
     std::int32_t mt940_dialect = 0; // dialect_designed or dialect_standard
+    std::int32_t output_format = 0; // output_mt940, output_camt053 or output_ofx
+    std::int32_t camt_version = 2; // camt_version_02 or camt_version_08
 
     friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
 };
@@ -56,6 +58,19 @@ inline constexpr std::int32_t format_unstructured = 1;
 // refuse the first or misread the sign without the second; the standard dialect has neither fault.
 inline constexpr std::int32_t dialect_designed = 0;
 inline constexpr std::int32_t dialect_standard = 1;
+
+// The statement file formats; camt.053 in version 001.02, which most importers accept, or 001.08.
+inline constexpr std::int32_t output_mt940 = 0;
+inline constexpr std::int32_t output_camt053 = 1;
+inline constexpr std::int32_t output_ofx = 2;
+inline constexpr std::int32_t camt_version_02 = 2;
+inline constexpr std::int32_t camt_version_08 = 8;
+
+// The extension of a statement file of the format.
+constexpr std::string_view output_extension(std::int32_t output_format)
+{
+    return output_format == output_camt053 ? "xml" : output_format == output_ofx ? "ofx" : "txt";
+}
 
 inline constexpr std::int32_t statement_period_monthly = 0;
 inline constexpr std::int32_t statement_period_daily = 1;
