@@ -16,7 +16,7 @@ schemas=$here/../data/schemas
 
 for tool in aqbanking-cli xmllint ofxdump; do
     if ! command -v "$tool" >/dev/null; then
-        echo "$tool not found: run scripts/install-deps.sh" >&2
+        echo "$tool not found: run scripts/install-deps.sh test" >&2
         exit 1
     fi
 done
