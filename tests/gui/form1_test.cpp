@@ -202,10 +202,12 @@ namespace {
     }
 
     // Load CSV file, with the dialog answering path.
-    void choose_file(QWidget& window, RecordingServices& services, const std::string& path)
+    // Chooses path with Load CSV file and waits until the currency box offers its currencies.
+    void choose_file(TForm1& window, RecordingServices& services, const std::string& path)
     {
         services.dialog_answers << qt(path);
         click(window, "Button1");
+        QTRY_VERIFY(!window.counting_currencies());
     }
 
     // A header of three titles, one quoted and one after a blank, over a record of 60 fields.
