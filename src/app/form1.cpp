@@ -52,8 +52,10 @@ namespace kavrel {
 
 namespace {
 
-    // The client area's size as designed: the window opens in it when the screen has the room.
+    // The client area's size as designed. The window opens as wide, and taller by what the
+    // preview needs to show its totals and this many statements, where the screen has the room.
     constexpr QSize designed_client_size(976, 448);
+    constexpr int statements_in_sight = 5;
     constexpr int margin = 8;
     // Two digits and the arrow.
     constexpr int column_box_width = 70;
@@ -241,7 +243,23 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
     set_tab_order();
     load_config();
     // As designed where the layouts ask for less; showing fits it to the screen.
-    resize(sizeHint() + (designed_client_size - client_->sizeHint()).expandedTo(QSize(0, 0)));
+    resize(sizeHint() + (opening_client_size() - client_->sizeHint()).expandedTo(QSize(0, 0)));
+}
+
+QSize TForm1::opening_client_size()
+{
+    // The grid shares what the window has beyond the settings: the client area grows until the
+    // preview's part is enough. Laid out here, before the window is shown.
+    const int wanted = preview_->height_for_statements(statements_in_sight);
+    QSize client = designed_client_size;
+    for (int step = 0; step < 8; ++step) {
+        client_->layout()->setGeometry(QRect(QPoint(0, 0), client));
+        const int missing = wanted - preview_area_->height();
+        if (missing <= 0)
+            break;
+        client.rheight() += missing;
+    }
+    return client;
 }
 
 TForm1::~TForm1()
@@ -598,9 +616,10 @@ void TForm1::place_controls()
     auto* window_area = new QVBoxLayout(client_);
     window_area->setContentsMargins(6, margin, 6, margin / 2);
     window_area->setSpacing(12);
+    // The grid's rows are few: the preview takes the most of the room beyond what they need.
     window_area->addLayout(command_area, 1);
     window_area->addWidget(settings_scroll_);
-    window_area->addWidget(preview_area_, 1);
+    window_area->addWidget(preview_area_, 2);
 }
 
 void TForm1::set_tab_order()

@@ -262,6 +262,15 @@ StatementPreview::StatementPreview(QWidget* parent)
     show_texts(language_index_);
 }
 
+int StatementPreview::height_for_statements(int rows) const
+{
+    const int spacing = caption_->parentWidget()->layout()->spacing();
+    return caption_->sizeHint().height() + spacing + totals_->maximumHeight() + spacing
+        + statements_->horizontalHeader()->sizeHint().height()
+        + rows * statements_->verticalHeader()->defaultSectionSize()
+        + 2 * statements_->frameWidth();
+}
+
 StatementPreview::~StatementPreview()
 {
     for (Run& run : runs_) {

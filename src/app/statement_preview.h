@@ -91,6 +91,8 @@ public:
     // on a small screen.
     QSize sizeHint() const override { return { 0, 0 }; }
     QSize minimumSizeHint() const override { return { 0, 0 }; }
+    // The height that shows the caption, the totals and this many statement rows whole.
+    int height_for_statements(int rows) const;
     void show_texts(std::int32_t language_index);
     // Why a currency would not be written, as the window words it.
     void set_reason(std::function<QString(const ConversionOutcome&)> reason)

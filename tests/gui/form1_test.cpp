@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -309,7 +310,7 @@ class Form1Test final : public QObject {
     Q_OBJECT
 
 private slots:
-    void window_opens_centred_in_its_designed_size();
+    void window_opens_centred_as_wide_as_designed_with_room_for_the_preview();
     void window_fits_the_screen();
     void window_gives_added_room_to_the_grid_and_the_preview();
     void first_start_shows_the_defaults_in_english();
@@ -409,7 +410,7 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     QVERIFY(services.messages.isEmpty());
 }
 
-void Form1Test::window_opens_centred_in_its_designed_size()
+void Form1Test::window_opens_centred_as_wide_as_designed_with_room_for_the_preview()
 {
     const Workplace place;
     RecordingServices services;
@@ -419,7 +420,10 @@ void Form1Test::window_opens_centred_in_its_designed_size()
 
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
-    QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
+    QWidget* client = child<QWidget>(window, "ClientArea");
+    QCOMPARE(client->width(), 976);
+    QVERIFY2(window.screen()->availableGeometry().contains(window.frameGeometry()),
+        "the window is on the screen whole");
     // Centred up to the frame, which the window system adds around the window.
     const QPoint off_centre
         = window.geometry().center() - window.screen()->availableGeometry().center();
@@ -427,6 +431,30 @@ void Form1Test::window_opens_centred_in_its_designed_size()
     QVERIFY2(
         qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
         "the window opens centred on the desktop");
+
+    // Taller than designed, by what the preview needs to show its totals and several statements
+    // without scrolling.
+    const auto* statements = child<QTableView>(window, "PreviewTable");
+    QVERIFY(child<QTableView>(window, "PreviewTotals")->isVisible());
+    QCOMPARE(child<QScrollArea>(window, "PreviewScroll")->verticalScrollBar()->maximum(), 0);
+    QVERIFY2(
+        statements->viewport()->height() >= 5 * statements->verticalHeader()->defaultSectionSize(),
+        qPrintable(QString::number(statements->viewport()->height())));
+
+    // The settings are arranged as in the designed 976x448: the added height is not theirs.
+    const QWidget* settings = child<QWidget>(window, "SettingsArea");
+    const auto arrangement = [&] {
+        QList<QRect> places { QRect(QPoint(), settings->size()) };
+        for (const QWidget* control :
+            settings->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            places << control->geometry();
+        return places;
+    };
+    const QList<QRect> opened = arrangement();
+    window.resize(window.size() - client->size() + QSize(976, 448));
+    QApplication::processEvents();
+    QCOMPARE(client->size(), QSize(976, 448));
+    QCOMPARE(arrangement(), opened);
 }
 
 void Form1Test::window_fits_the_screen()
@@ -501,11 +529,13 @@ void Form1Test::window_gives_added_room_to_the_grid_and_the_preview()
     const int right_area_gap = right_edge_gap(right_area);
     const int settings_height = scroll->height();
 
-    window.resize(window.size() + QSize(200, 120));
+    // The preview's share is twice the grid's, and a small screen's window gives the grid only
+    // what its rows need: enough height is added for both to grow.
+    window.resize(window.size() + QSize(200, 360));
     QApplication::processEvents();
     QVERIFY2(grid->height() > grid_height, "the grid grows");
     QVERIFY2(preview->height() > preview_height, "the preview grows");
-    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height, 120);
+    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height, 360);
     QCOMPARE(scroll->height(), settings_height);
     // The controls follow the right edge: none stays in the corner.
     QCOMPARE(right_edge_gap(file), file_gap);
