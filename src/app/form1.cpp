@@ -52,10 +52,9 @@ namespace kavrel {
 
 namespace {
 
-    // The client area's size as designed. The window opens as wide, and taller by what the
-    // preview needs to show its totals and this many statements, where the screen has the room.
+    // The client area's size as designed. The window opens as wide, and taller by the room the
+    // preview asks for, where the screen has it.
     constexpr QSize designed_client_size(976, 448);
-    constexpr int statements_in_sight = 5;
     constexpr int margin = 8;
     // Two digits and the arrow.
     constexpr int column_box_width = 70;
@@ -243,23 +242,7 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
     set_tab_order();
     load_config();
     // As designed where the layouts ask for less; showing fits it to the screen.
-    resize(sizeHint() + (opening_client_size() - client_->sizeHint()).expandedTo(QSize(0, 0)));
-}
-
-QSize TForm1::opening_client_size()
-{
-    // The grid shares what the window has beyond the settings: the client area grows until the
-    // preview's part is enough. Laid out here, before the window is shown.
-    const int wanted = preview_->height_for_statements(statements_in_sight);
-    QSize client = designed_client_size;
-    for (int step = 0; step < 8; ++step) {
-        client_->layout()->setGeometry(QRect(QPoint(0, 0), client));
-        const int missing = wanted - preview_area_->height();
-        if (missing <= 0)
-            break;
-        client.rheight() += missing;
-    }
-    return client;
+    resize(sizeHint() + (designed_client_size - client_->sizeHint()).expandedTo(QSize(0, 0)));
 }
 
 TForm1::~TForm1()

@@ -148,8 +148,6 @@ private:
     void show_columns_in_use(std::int32_t language_index);
     // The ten column boxes' numbers, 0 for a box whose setting the format does not use.
     std::array<std::int32_t, 10> columns_in_use() const;
-    // The client area's size the window opens in, before it is fitted to the screen.
-    QSize opening_client_size();
     // Shrinks the window to the screen's free area where it is larger, and centres it there.
     void fit_to_screen();
     // Makes room for the recognition and result lines as they read now.

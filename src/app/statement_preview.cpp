@@ -212,6 +212,10 @@ StatementPreview::StatementPreview(QWidget* parent)
         view->setObjectName(QLatin1String(name));
         view->setModel(model);
         view->verticalHeader()->hide();
+        // Rows of one line of text: more statements in sight on a small screen.
+        const int row_height = view->fontMetrics().height() + 8;
+        view->verticalHeader()->setMinimumSectionSize(row_height);
+        view->verticalHeader()->setDefaultSectionSize(row_height);
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->horizontalHeader()->setStretchLastSection(true);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -243,6 +247,9 @@ StatementPreview::StatementPreview(QWidget* parent)
     const int row_height = totals_->verticalHeader()->defaultSectionSize();
     totals_->setFixedHeight(totals_->horizontalHeader()->sizeHint().height() + 2 * row_height
         + 2 * totals_->frameWidth());
+    // Squeezed, the statements keep two rows in sight and scroll.
+    statements_->setMinimumHeight(statements_->horizontalHeader()->sizeHint().height()
+        + 2 * statements_->verticalHeader()->defaultSectionSize() + 2 * statements_->frameWidth());
     auto* progress_row = new QHBoxLayout;
     progress_row->addWidget(progress_, 1);
     progress_row->addWidget(cancel_);
@@ -264,11 +271,14 @@ StatementPreview::StatementPreview(QWidget* parent)
 
 int StatementPreview::height_for_statements(int rows) const
 {
-    const int spacing = caption_->parentWidget()->layout()->spacing();
-    return caption_->sizeHint().height() + spacing + totals_->maximumHeight() + spacing
-        + statements_->horizontalHeader()->sizeHint().height()
-        + rows * statements_->verticalHeader()->defaultSectionSize()
-        + 2 * statements_->frameWidth();
+    const QWidget* content = caption_->parentWidget();
+    const int spacing = content->layout()->spacing();
+    // Never less than the parts need, or the preview would scroll as a whole.
+    return std::max(content->minimumSizeHint().height(),
+        caption_->sizeHint().height() + spacing + totals_->maximumHeight() + spacing
+            + statements_->horizontalHeader()->sizeHint().height()
+            + rows * statements_->verticalHeader()->defaultSectionSize()
+            + 2 * statements_->frameWidth());
 }
 
 StatementPreview::~StatementPreview()

@@ -87,10 +87,10 @@ public:
     // What Cancel does: the running preview stops and none is shown.
     void cancel();
     bool running() const { return !runs_.empty(); }
-    // The preview takes the room the window has left and asks for none: the settings come first
-    // on a small screen.
-    QSize sizeHint() const override { return { 0, 0 }; }
-    QSize minimumSizeHint() const override { return { 0, 0 }; }
+    // The preview asks for the room of its totals and several statements, and needs the room of
+    // a few: on a small screen the settings scroll before it shrinks further.
+    QSize sizeHint() const override { return { 0, height_for_statements(5) }; }
+    QSize minimumSizeHint() const override { return { 0, height_for_statements(2) }; }
     // The height that shows the caption, the totals and this many statement rows whole.
     int height_for_statements(int rows) const;
     void show_texts(std::int32_t language_index);

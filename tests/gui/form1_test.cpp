@@ -441,20 +441,13 @@ void Form1Test::window_opens_centred_as_wide_as_designed_with_room_for_the_previ
         statements->viewport()->height() >= 5 * statements->verticalHeader()->defaultSectionSize(),
         qPrintable(QString::number(statements->viewport()->height())));
 
-    // The settings are arranged as in the designed 976x448: the added height is not theirs.
+    // The settings are whole and unscrolled, as wide as in the designed 976x448 and as tall as
+    // they ask: the added height is not theirs.
+    const auto* scroll = child<QScrollArea>(window, "SettingsScroll");
     const QWidget* settings = child<QWidget>(window, "SettingsArea");
-    const auto arrangement = [&] {
-        QList<QRect> places { QRect(QPoint(), settings->size()) };
-        for (const QWidget* control :
-            settings->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            places << control->geometry();
-        return places;
-    };
-    const QList<QRect> opened = arrangement();
-    window.resize(window.size() - client->size() + QSize(976, 448));
-    QApplication::processEvents();
-    QCOMPARE(client->size(), QSize(976, 448));
-    QCOMPARE(arrangement(), opened);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(settings->size(), QSize(964, settings->sizeHint().height()));
 }
 
 void Form1Test::window_fits_the_screen()
@@ -496,7 +489,10 @@ void Form1Test::window_fits_the_screen()
         for (QWidget* control : controls) {
             const QString where = control->objectName() + QStringLiteral(" in ") + language;
             if (control->parentWidget() == settings) {
-                scroll->ensureWidgetVisible(control, 0, 0);
+                // The whole box, not only its text cursor as ensureWidgetVisible would.
+                const QRect spot(control->mapTo(settings, QPoint(0, 0)), control->size());
+                scroll->ensureVisible(spot.center().x(), spot.center().y(), spot.width() / 2 + 1,
+                    spot.height() / 2 + 1);
                 QVERIFY2(
                     on_screen(scroll->viewport()).contains(on_screen(control)), qPrintable(where));
             }
@@ -520,8 +516,11 @@ void Form1Test::window_gives_added_room_to_the_grid_and_the_preview()
     const QWidget* right_area = child<QWidget>(window, "Label15");
     const auto* scroll = child<QScrollArea>(window, "SettingsScroll");
     QVERIFY(preview->layout());
+    // From the edge of the room the control's area shows: a settings scroll bar that goes takes
+    // its width with it.
     const auto right_edge_gap = [&](const QWidget* control) {
-        return client->width() - control->mapTo(client, QPoint(control->width(), 0)).x();
+        const QWidget* room = control->parentWidget() == client ? client : scroll->viewport();
+        return room->width() - control->mapTo(room, QPoint(control->width(), 0)).x();
     };
     const int grid_height = grid->height();
     const int preview_height = preview->height();
@@ -529,14 +528,15 @@ void Form1Test::window_gives_added_room_to_the_grid_and_the_preview()
     const int right_area_gap = right_edge_gap(right_area);
     const int settings_height = scroll->height();
 
-    // The preview's share is twice the grid's, and a small screen's window gives the grid only
-    // what its rows need: enough height is added for both to grow.
+    // The preview's share is twice the grid's. On a small screen the settings scroll: added
+    // height shows them whole first, and no more.
     window.resize(window.size() + QSize(200, 360));
     QApplication::processEvents();
     QVERIFY2(grid->height() > grid_height, "the grid grows");
     QVERIFY2(preview->height() > preview_height, "the preview grows");
-    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height, 360);
-    QCOMPARE(scroll->height(), settings_height);
+    QCOMPARE(scroll->height(), std::max(settings_height, scroll->sizeHint().height()));
+    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height,
+        360 - (scroll->height() - settings_height));
     // The controls follow the right edge: none stays in the corner.
     QCOMPARE(right_edge_gap(file), file_gap);
     QCOMPARE(right_edge_gap(right_area), right_area_gap);
