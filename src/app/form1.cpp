@@ -1175,9 +1175,9 @@ void TForm1::count_currencies(SourceOpener open)
         return Expected<std::unique_ptr<ByteSource>>(
             std::make_unique<StoppableSource>(std::move(source.value()), stop));
     };
-    counting_->setFuture(
-        QtConcurrent::run([stoppable, settings = settings_from_controls(),
-                              choice = ColumnChoice { .date_order = chosen_date_order() }] {
+    counting_->setFuture(QtConcurrent::run(&counting_pool_,
+        [stoppable, settings = settings_from_controls(),
+            choice = ColumnChoice { .date_order = chosen_date_order() }] {
             Expected<ExportReading> reading = read_export(stoppable, settings, choice, true);
             return reading ? CurrencyTally { std::move(reading->currencies), std::nullopt }
                            : CurrencyTally { {}, reading.error() };

@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 #include <QRect>
+#include <QThreadPool>
 
 #include <array>
 #include <atomic>
@@ -207,6 +208,8 @@ private:
     };
     QFutureWatcher<CurrencyTally>* counting_ = nullptr;
     std::shared_ptr<std::atomic<bool>> counting_stop_;
+    // Qt draws large areas with the threads of the shared pool: a count must not hold them.
+    QThreadPool counting_pool_;
 
     QWidget* client_ = nullptr;
     // The settings and the result lines, scrolled when the screen is too small for them.

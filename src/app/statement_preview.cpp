@@ -300,7 +300,7 @@ void StatementPreview::start(PreviewRequest request)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finish(watcher); });
     runs_.push_back(Run { control, watcher });
     current_dropped_ = false;
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(&pool_,
         [request = std::move(request), control] { return run_preview(request, *control); }));
     progress_->setRange(0, 0);
     show_busy(true);

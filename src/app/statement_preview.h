@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -128,6 +129,8 @@ private:
     PreviewModel* totals_model_ = nullptr;
     PreviewModel* statements_model_ = nullptr;
     std::vector<Run> runs_; // the last one is shown when it ends; the others were dropped
+    // Qt draws large areas with the threads of the shared pool: a preview must not hold them.
+    QThreadPool pool_;
     bool current_dropped_ = false;
     std::int32_t statement_period_ = 0;
     std::int32_t language_index_ = 1;
