@@ -1158,16 +1158,7 @@ void TForm1::count_currencies(SourceOpener open)
     auto stop = std::make_shared<std::atomic<bool>>(false);
     counting_stop_ = stop;
     counting_ = new QFutureWatcher<CurrencyTally>(this);
-    connect(counting_, &QFutureWatcherBase::finished, this, [this] {
-        const CurrencyTally tally = counting_->result();
-        counting_->deleteLater();
-        counting_ = nullptr;
-        counting_stop_.reset();
-        if (tally.error)
-            forget_file(*tally.error);
-        else
-            take_currency_counts(tally.currencies);
-    });
+    connect(counting_, &QFutureWatcherBase::finished, this, &TForm1::take_count);
     const SourceOpener stoppable = [open = std::move(open), stop]() {
         Expected<std::unique_ptr<ByteSource>> source = open();
         if (!source)
@@ -1182,6 +1173,27 @@ void TForm1::count_currencies(SourceOpener open)
             return reading ? CurrencyTally { std::move(reading->currencies), std::nullopt }
                            : CurrencyTally { {}, reading.error() };
         }));
+}
+
+void TForm1::take_count()
+{
+    QFutureWatcher<CurrencyTally>* counting = std::exchange(counting_, nullptr);
+    counting->disconnect(this);
+    counting->deleteLater();
+    counting_stop_.reset();
+    const CurrencyTally tally = counting->result();
+    if (tally.error)
+        forget_file(*tally.error);
+    else
+        take_currency_counts(tally.currencies);
+}
+
+void TForm1::finish_counting()
+{
+    if (!counting_)
+        return;
+    counting_->waitForFinished();
+    take_count();
 }
 
 void TForm1::stop_counting()
@@ -1235,6 +1247,8 @@ void TForm1::Button4Click()
 
 void TForm1::Button2Click()
 {
+    // The currency to convert may still follow from the file's rows.
+    finish_counting();
     const ConversionSettings in_effect = settings_from_controls();
     // The box keeps a number its format cannot hold as typed: it is refused here, never cut.
     if (const auto misfit = account_misfit(in_effect.account_number, in_effect.mt940_format)) {

@@ -120,6 +120,9 @@ private:
     // follows when they are in.
     void count_currencies(SourceOpener open);
     void take_currency_counts(std::vector<CurrencyCount> currencies);
+    // What the count that ended found; finish_counting waits for it first.
+    void take_count();
+    void finish_counting();
     // Drops a count that runs; it stops soon after and is never shown.
     void stop_counting();
     // Why the conversion did not write its file, as its message box says; empty when it did.

@@ -316,6 +316,18 @@ void StatementPreviewTest::currencies_are_counted_off_the_window_thread_for_the_
     QTRY_VERIFY(!preview->running());
     QCOMPARE(totals->rowCount(), 1);
     QCOMPARE(cell(totals, 0, 0), QStringLiteral("USD"));
+
+    // Convert at once after Load converts the currency the count chooses.
+    pick(currencies, currencies->findText(QStringLiteral("NOK (5,000 rows)")));
+    choose_file(window, services, other);
+    QTRY_VERIFY(!window.counting_currencies());
+    choose_file(window, services, large);
+    QVERIFY(window.counting_currencies());
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    const std::string written = read_file(place.folder.file("large.txt"));
+    QVERIFY(written.find(":62F:C230314USD000000015000,00") != std::string::npos);
+    QVERIFY(written.find("NOK") == std::string::npos);
 }
 
 QTEST_MAIN(StatementPreviewTest)
