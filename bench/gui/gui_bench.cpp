@@ -7,9 +7,10 @@
 //                                     editor launch.
 //   kavrel-gui-bench preview CSV RUNS chooses CSV with "Load CSV file" RUNS times, printing per
 //                                     run the milliseconds from the click to the full statement
-//                                     preview, those the click's own handler took, and the
-//                                     longest pause of the event loop while the preview ran
-//                                     (a 5 ms timer's largest gap).
+//                                     preview (the file's currencies counted and the preview of
+//                                     the one then chosen shown), those the click's own handler
+//                                     took, and the longest pause of the event loop from the click
+//                                     on, the handler's included (a 5 ms timer's largest gap).
 // Both run the window exactly as the program does (QtPlatformServices), except that the editor
 // launch is recorded instead of started, and no message box may appear.
 
@@ -162,21 +163,19 @@ int preview(int argc, char* argv[], const QString& csv, int runs)
     });
     for (int run = 0; run < runs; ++run) {
         QCoreApplication::processEvents();
-        QEventLoop settled;
-        const auto connection = QObject::connect(
-            statement_preview, &kavrel::StatementPreview::settled, &settled, &QEventLoop::quit);
         const auto clicked = Clock::now();
         load_button->click();
         const auto loaded = Clock::now();
-        // The pauses of the event loop from here on are the preview's.
-        last_tick = loaded;
+        // Load's own handler is the first pause of the event loop; then come the preview's and
+        // the currency count's.
+        last_tick = clicked;
         longest_gap = {};
         ticker.start();
-        if (statement_preview->running())
-            settled.exec();
+        // The preview is full once the currencies are counted and it shows the one chosen then.
+        while (statement_preview->running() || window.counting_currencies())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto done = Clock::now();
         ticker.stop();
-        QObject::disconnect(connection);
         std::printf("%.1f %.1f %.1f\n", Milliseconds(done - clicked).count(),
             Milliseconds(loaded - clicked).count(),
             std::max(longest_gap, Milliseconds(done - last_tick)).count());

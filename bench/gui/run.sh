@@ -4,7 +4,8 @@
 # largest file PayPal exports at once), from the click to the editor launch. Targets: under
 # 300 ms each. Then the statement preview, from the click on Load CSV file to the full preview,
 # on that export and on one of 1,000,000 lines (LARGE_ROWS), with the longest pause of the event
-# loop while the preview runs (target: at most 100 ms). Builds nothing: pass the build folder that holds bin/kavrel-gui-bench and
+# loop from the click to the full preview, Load's own handler included (target: at most 100 ms).
+# Builds nothing: pass the build folder that holds bin/kavrel-gui-bench and
 # bin/kavrel-generate-export.
 #
 # Usage: bench/gui/run.sh [BUILD_DIR]   (default: build)
@@ -108,6 +109,6 @@ for set in small large; do
     longest=$(printf '%s\n' "${pause[@]}" | sort -n | tail -n 1)
     echo "  preview, $lines lines ($(awk -v s="$bytes" 'BEGIN { printf "%.1f", s / 1048576 }') MiB): click to full preview" \
         "$(median "${full[@]}") ms, of which Load's own handler $(median "${handler[@]}") ms;" \
-        "longest event-loop pause while the preview ran $longest ms (target <= 100 ms:" \
+        "longest event-loop pause from the click $longest ms (target <= 100 ms:" \
         "$(awk -v v="$longest" 'BEGIN { print (v <= 100) ? "meets" : "MISSES" }'))"
 done

@@ -10,6 +10,7 @@
 #include "csv/export_rows.h"
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
+#include "io/byte_stream.h"
 #include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "mt940/convert_command.h"
@@ -42,6 +43,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -50,7 +52,8 @@ namespace kavrel {
 
 namespace {
 
-    // The client area's size as designed: the window opens in it when the screen has the room.
+    // The client area's size as designed. The window opens as wide, and taller by the room the
+    // preview asks for, where the screen has it.
     constexpr QSize designed_client_size(976, 448);
     constexpr int margin = 8;
     // Two digits and the arrow.
@@ -82,6 +85,27 @@ namespace {
                     != (width() < widget()->minimumSizeHint().width()))
                 updateGeometry();
         }
+    };
+
+    // A source that ends early once stop is set: a count nobody waits for stops reading.
+    class StoppableSource final : public ByteSource {
+    public:
+        StoppableSource(
+            std::unique_ptr<ByteSource> source, std::shared_ptr<const std::atomic<bool>> stop)
+            : source_(std::move(source))
+            , stop_(std::move(stop))
+        {
+        }
+        std::size_t read(char* destination, std::size_t size) override
+        {
+            return *stop_ ? 0 : source_->read(destination, size);
+        }
+        bool failed() const override { return source_->failed(); }
+        int error_number() const override { return source_->error_number(); }
+
+    private:
+        std::unique_ptr<ByteSource> source_;
+        std::shared_ptr<const std::atomic<bool>> stop_;
     };
 
     QString text_of(Caption destination, std::int32_t language_index)
@@ -223,6 +247,11 @@ TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent
 
 TForm1::~TForm1()
 {
+    if (counting_) {
+        QFutureWatcher<CurrencyTally>* counting = counting_;
+        stop_counting();
+        counting->waitForFinished();
+    }
     // A window destroyed while shown moves the focus out of its controls as it goes, and an edit
     // box that loses the focus reports it: no handler may run on what is already gone.
     for (QObject* control : findChildren<QObject*>())
@@ -570,9 +599,10 @@ void TForm1::place_controls()
     auto* window_area = new QVBoxLayout(client_);
     window_area->setContentsMargins(6, margin, 6, margin / 2);
     window_area->setSpacing(12);
+    // The grid's rows are few: the preview takes the most of the room beyond what they need.
     window_area->addLayout(command_area, 1);
     window_area->addWidget(settings_scroll_);
-    window_area->addWidget(preview_area_, 1);
+    window_area->addWidget(preview_area_, 2);
 }
 
 void TForm1::set_tab_order()
@@ -622,6 +652,7 @@ void TForm1::fit_to_screen()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     FormClose();
+    stop_counting();
     event->accept();
 }
 
@@ -1071,32 +1102,29 @@ void TForm1::take_csv_file(const QString& path)
     last_each_.reset();
     show_result(language_index_);
 
+    stop_counting();
+    currency_replaced_.reset();
+
     // Copies of one opener share what it decoded: a file not in UTF-8 is rewritten once here.
     const SourceOpener open = file_opener(input_file_name);
-    // The whole file is read for the rows per currency that the currency box offers.
+    // The header and the first rows tell what the file is; the rows per currency need the whole
+    // file, which is read off the window's thread.
     Expected<ExportReading> reading = read_export(
-        open, settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, true);
+        open, settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, false);
     if (!reading) {
-        recognition_.reset();
-        column_titles_.clear();
-        file_currencies_.clear();
-        fill_currency_box();
-        show_columns_in_use(language_index_);
-        show_recognition(language_index_);
-        show_message(input_error_message(reading.error()));
+        forget_file(reading.error());
         return;
     }
     recognition_ = std::move(reading.value());
-    file_currencies_ = recognition_->currencies;
-    std::stable_sort(file_currencies_.begin(), file_currencies_.end(),
-        [](const CurrencyCount& a, const CurrencyCount& b) { return a.rows > b.rows; });
-    // Rows without a code of three capitals cannot be converted on their own; a file with none
-    // keeps the main currency of the one before.
-    if (const auto main = std::find_if(file_currencies_.begin(), file_currencies_.end(),
-            [](const CurrencyCount& currency) { return currency_code_valid(currency.code); });
-        main != file_currencies_.end())
-        main_currency_ = main->code;
-    fill_currency_box();
+    // Until the rows are counted, the entries name their codes without the other file's counts.
+    if (!file_currencies_.empty()) {
+        QStringList codes;
+        for (int entry = 0; entry < ComboBox1->count(); ++entry) {
+            const QString code = ComboBox1->itemData(entry).toString();
+            codes << (code == all_currencies_data ? ComboBox1->itemText(entry) : code);
+        }
+        ComboBox1->set_item_texts(codes);
+    }
     column_titles_.clear();
     if (Expected<std::unique_ptr<ByteSource>> source = open(); source)
         column_titles_ = read_header(**source);
@@ -1109,7 +1137,97 @@ void TForm1::take_csv_file(const QString& path)
     show_columns_in_use(language_index_);
     scroll_to_first_column_in_use();
     show_recognition(language_index_);
+    count_currencies(open);
     start_preview();
+}
+
+void TForm1::forget_file(const IoError& error)
+{
+    recognition_.reset();
+    column_titles_.clear();
+    file_currencies_.clear();
+    preview_->clear();
+    fill_currency_box();
+    show_columns_in_use(language_index_);
+    show_recognition(language_index_);
+    show_message(input_error_message(error));
+}
+
+void TForm1::count_currencies(SourceOpener open)
+{
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    counting_stop_ = stop;
+    counting_ = new QFutureWatcher<CurrencyTally>(this);
+    connect(counting_, &QFutureWatcherBase::finished, this, &TForm1::take_count);
+    const SourceOpener stoppable = [open = std::move(open), stop]() {
+        Expected<std::unique_ptr<ByteSource>> source = open();
+        if (!source)
+            return source;
+        return Expected<std::unique_ptr<ByteSource>>(
+            std::make_unique<StoppableSource>(std::move(source.value()), stop));
+    };
+    counting_->setFuture(QtConcurrent::run(&counting_pool_,
+        [stoppable, settings = settings_from_controls(),
+            choice = ColumnChoice { .date_order = chosen_date_order() }] {
+            Expected<ExportReading> reading = read_export(stoppable, settings, choice, true);
+            return reading ? CurrencyTally { std::move(reading->currencies), std::nullopt }
+                           : CurrencyTally { {}, reading.error() };
+        }));
+}
+
+void TForm1::take_count()
+{
+    QFutureWatcher<CurrencyTally>* counting = std::exchange(counting_, nullptr);
+    counting->disconnect(this);
+    counting->deleteLater();
+    counting_stop_.reset();
+    const CurrencyTally tally = counting->result();
+    if (tally.error)
+        forget_file(*tally.error);
+    else
+        take_currency_counts(tally.currencies);
+}
+
+void TForm1::finish_counting()
+{
+    if (!counting_)
+        return;
+    counting_->waitForFinished();
+    take_count();
+}
+
+void TForm1::stop_counting()
+{
+    if (!counting_)
+        return;
+    *counting_stop_ = true;
+    counting_->disconnect(this);
+    connect(counting_, &QFutureWatcherBase::finished, counting_, &QObject::deleteLater);
+    counting_ = nullptr;
+    counting_stop_.reset();
+}
+
+void TForm1::take_currency_counts(std::vector<CurrencyCount> currencies)
+{
+    if (!recognition_)
+        return;
+    recognition_->currencies = currencies;
+    file_currencies_ = std::move(currencies);
+    std::stable_sort(file_currencies_.begin(), file_currencies_.end(),
+        [](const CurrencyCount& a, const CurrencyCount& b) { return a.rows > b.rows; });
+    // Rows without a code of three capitals cannot be converted on their own; a file with none
+    // keeps the main currency of the one before.
+    if (const auto main = std::find_if(file_currencies_.begin(), file_currencies_.end(),
+            [](const CurrencyCount& currency) { return currency_code_valid(currency.code); });
+        main != file_currencies_.end())
+        main_currency_ = main->code;
+    const bool all_before = all_currencies_chosen();
+    const std::string code_before = chosen_currency_code();
+    fill_currency_box();
+    show_recognition(language_index_);
+    // All currencies waited for the list; another currency chosen needs a preview of its own.
+    if (all_before || all_currencies_chosen() || chosen_currency_code() != code_before)
+        start_preview();
 }
 
 void TForm1::Button4Click()
@@ -1129,6 +1247,8 @@ void TForm1::Button4Click()
 
 void TForm1::Button2Click()
 {
+    // The currency to convert may still follow from the file's rows.
+    finish_counting();
     const ConversionSettings in_effect = settings_from_controls();
     // The box keeps a number its format cannot hold as typed: it is refused here, never cut.
     if (const auto misfit = account_misfit(in_effect.account_number, in_effect.mt940_format)) {
@@ -1247,8 +1367,11 @@ void TForm1::ComboBoxDateFormChange()
     // Only the date form changes: the columns stay as the boxes hold them.
     Expected<ExportReading> reading = read_export(file_opener(input_file_name),
         settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, false);
-    if (reading)
+    if (reading) {
+        // The rows per currency are the file's, whatever the order of its dates.
+        reading->currencies = std::move(recognition_->currencies);
         recognition_ = std::move(reading.value());
+    }
     show_recognition(language_index_);
     start_preview();
 }
@@ -1266,7 +1389,8 @@ void TForm1::create_preview()
 
 void TForm1::start_preview()
 {
-    if (!recognition_) {
+    // All currencies are known once the rows are counted.
+    if (!recognition_ || (counting_ && all_currencies_chosen())) {
         preview_->clear();
         return;
     }

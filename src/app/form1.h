@@ -5,10 +5,14 @@
 #include "mt940/export_conversion.h"
 #include "settings/conversion_settings.h"
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QRect>
+#include <QThreadPool>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +52,10 @@ public:
     void show_settings(const ConversionSettings& shown);
 
     const MessageTexts& message_texts_in_use() const { return texts; }
+
+    // Whether the rows per currency of the loaded file are still being counted: the currency
+    // box offers the file's currencies once they are.
+    bool counting_currencies() const { return counting_ != nullptr; }
 
     // Creation and close handlers. Start shows the settings of Kavrel.cfg in the working
     // directory.
@@ -106,6 +114,17 @@ private:
     void show_recognition(std::int32_t language_index);
     // What Load CSV file does with the file the user chose or dropped.
     void take_csv_file(const QString& path);
+    // What the window shows when the chosen file cannot be opened or read.
+    void forget_file(const IoError& error);
+    // Counts the rows per currency of the chosen file off the window's thread; the currency box
+    // follows when they are in.
+    void count_currencies(SourceOpener open);
+    void take_currency_counts(std::vector<CurrencyCount> currencies);
+    // What the count that ended found; finish_counting waits for it first.
+    void take_count();
+    void finish_counting();
+    // Drops a count that runs; it stops soon after and is never shown.
+    void stop_counting();
     // Why the conversion did not write its file, as its message box says; empty when it did.
     std::string stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const;
     // Fills the currency box with the chosen file's currencies and their row counts, or with the
@@ -185,6 +204,15 @@ private:
     std::string main_currency_;
     // The code chosen before a loaded file that holds none of it; the recognition line says so.
     std::optional<std::string> currency_replaced_;
+    // The count of rows per currency that runs for the chosen file, and what stops it.
+    struct CurrencyTally {
+        std::vector<CurrencyCount> currencies;
+        std::optional<IoError> error;
+    };
+    QFutureWatcher<CurrencyTally>* counting_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> counting_stop_;
+    // Qt draws large areas with the threads of the shared pool: a count must not hold them.
+    QThreadPool counting_pool_;
 
     QWidget* client_ = nullptr;
     // The settings and the result lines, scrolled when the screen is too small for them.

@@ -212,6 +212,10 @@ StatementPreview::StatementPreview(QWidget* parent)
         view->setObjectName(QLatin1String(name));
         view->setModel(model);
         view->verticalHeader()->hide();
+        // Rows of one line of text: more statements in sight on a small screen.
+        const int row_height = view->fontMetrics().height() + 8;
+        view->verticalHeader()->setMinimumSectionSize(row_height);
+        view->verticalHeader()->setDefaultSectionSize(row_height);
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         view->horizontalHeader()->setStretchLastSection(true);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -243,6 +247,9 @@ StatementPreview::StatementPreview(QWidget* parent)
     const int row_height = totals_->verticalHeader()->defaultSectionSize();
     totals_->setFixedHeight(totals_->horizontalHeader()->sizeHint().height() + 2 * row_height
         + 2 * totals_->frameWidth());
+    // Squeezed, the statements keep two rows in sight and scroll.
+    statements_->setMinimumHeight(statements_->horizontalHeader()->sizeHint().height()
+        + 2 * statements_->verticalHeader()->defaultSectionSize() + 2 * statements_->frameWidth());
     auto* progress_row = new QHBoxLayout;
     progress_row->addWidget(progress_, 1);
     progress_row->addWidget(cancel_);
@@ -260,6 +267,18 @@ StatementPreview::StatementPreview(QWidget* parent)
     whole->addWidget(scroll);
     show_busy(false);
     show_texts(language_index_);
+}
+
+int StatementPreview::height_for_statements(int rows) const
+{
+    const QWidget* content = caption_->parentWidget();
+    const int spacing = content->layout()->spacing();
+    // Never less than the parts need, or the preview would scroll as a whole.
+    return std::max(content->minimumSizeHint().height(),
+        caption_->sizeHint().height() + spacing + totals_->maximumHeight() + spacing
+            + statements_->horizontalHeader()->sizeHint().height()
+            + rows * statements_->verticalHeader()->defaultSectionSize()
+            + 2 * statements_->frameWidth());
 }
 
 StatementPreview::~StatementPreview()
@@ -281,7 +300,7 @@ void StatementPreview::start(PreviewRequest request)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finish(watcher); });
     runs_.push_back(Run { control, watcher });
     current_dropped_ = false;
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(&pool_,
         [request = std::move(request), control] { return run_preview(request, *control); }));
     progress_->setRange(0, 0);
     show_busy(true);

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -87,10 +88,12 @@ public:
     // What Cancel does: the running preview stops and none is shown.
     void cancel();
     bool running() const { return !runs_.empty(); }
-    // The preview takes the room the window has left and asks for none: the settings come first
-    // on a small screen.
-    QSize sizeHint() const override { return { 0, 0 }; }
-    QSize minimumSizeHint() const override { return { 0, 0 }; }
+    // The preview asks for the room of its totals and several statements, and needs the room of
+    // a few: on a small screen the settings scroll before it shrinks further.
+    QSize sizeHint() const override { return { 0, height_for_statements(5) }; }
+    QSize minimumSizeHint() const override { return { 0, height_for_statements(2) }; }
+    // The height that shows the caption, the totals and this many statement rows whole.
+    int height_for_statements(int rows) const;
     void show_texts(std::int32_t language_index);
     // Why a currency would not be written, as the window words it.
     void set_reason(std::function<QString(const ConversionOutcome&)> reason)
@@ -126,6 +129,8 @@ private:
     PreviewModel* totals_model_ = nullptr;
     PreviewModel* statements_model_ = nullptr;
     std::vector<Run> runs_; // the last one is shown when it ends; the others were dropped
+    // Qt draws large areas with the threads of the shared pool: a preview must not hold them.
+    QThreadPool pool_;
     bool current_dropped_ = false;
     std::int32_t statement_period_ = 0;
     std::int32_t language_index_ = 1;

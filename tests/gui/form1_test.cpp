@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -202,10 +203,12 @@ namespace {
     }
 
     // Load CSV file, with the dialog answering path.
-    void choose_file(QWidget& window, RecordingServices& services, const std::string& path)
+    // Chooses path with Load CSV file and waits until the currency box offers its currencies.
+    void choose_file(TForm1& window, RecordingServices& services, const std::string& path)
     {
         services.dialog_answers << qt(path);
         click(window, "Button1");
+        QTRY_VERIFY(!window.counting_currencies());
     }
 
     // A header of three titles, one quoted and one after a blank, over a record of 60 fields.
@@ -307,7 +310,7 @@ class Form1Test final : public QObject {
     Q_OBJECT
 
 private slots:
-    void window_opens_centred_in_its_designed_size();
+    void window_opens_centred_as_wide_as_designed_with_room_for_the_preview();
     void window_fits_the_screen();
     void window_gives_added_room_to_the_grid_and_the_preview();
     void first_start_shows_the_defaults_in_english();
@@ -407,7 +410,7 @@ void Form1Test::first_start_shows_the_defaults_in_english()
     QVERIFY(services.messages.isEmpty());
 }
 
-void Form1Test::window_opens_centred_in_its_designed_size()
+void Form1Test::window_opens_centred_as_wide_as_designed_with_room_for_the_preview()
 {
     const Workplace place;
     RecordingServices services;
@@ -417,7 +420,10 @@ void Form1Test::window_opens_centred_in_its_designed_size()
 
     QCOMPARE(window.objectName(), QStringLiteral("Form1"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Paypal CSV to MT940 convertor"));
-    QCOMPARE(child<QWidget>(window, "ClientArea")->size(), QSize(976, 448));
+    QWidget* client = child<QWidget>(window, "ClientArea");
+    QCOMPARE(client->width(), 976);
+    QVERIFY2(window.screen()->availableGeometry().contains(window.frameGeometry()),
+        "the window is on the screen whole");
     // Centred up to the frame, which the window system adds around the window.
     const QPoint off_centre
         = window.geometry().center() - window.screen()->availableGeometry().center();
@@ -425,6 +431,23 @@ void Form1Test::window_opens_centred_in_its_designed_size()
     QVERIFY2(
         qAbs(off_centre.x()) <= frame.width() + 1 && qAbs(off_centre.y()) <= frame.height() + 1,
         "the window opens centred on the desktop");
+
+    // Taller than designed, by what the preview needs to show its totals and several statements
+    // without scrolling.
+    const auto* statements = child<QTableView>(window, "PreviewTable");
+    QVERIFY(child<QTableView>(window, "PreviewTotals")->isVisible());
+    QCOMPARE(child<QScrollArea>(window, "PreviewScroll")->verticalScrollBar()->maximum(), 0);
+    QVERIFY2(
+        statements->viewport()->height() >= 5 * statements->verticalHeader()->defaultSectionSize(),
+        qPrintable(QString::number(statements->viewport()->height())));
+
+    // The settings are whole and unscrolled, as wide as in the designed 976x448 and as tall as
+    // they ask: the added height is not theirs.
+    const auto* scroll = child<QScrollArea>(window, "SettingsScroll");
+    const QWidget* settings = child<QWidget>(window, "SettingsArea");
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(settings->size(), QSize(964, settings->sizeHint().height()));
 }
 
 void Form1Test::window_fits_the_screen()
@@ -466,7 +489,10 @@ void Form1Test::window_fits_the_screen()
         for (QWidget* control : controls) {
             const QString where = control->objectName() + QStringLiteral(" in ") + language;
             if (control->parentWidget() == settings) {
-                scroll->ensureWidgetVisible(control, 0, 0);
+                // The whole box, not only its text cursor as ensureWidgetVisible would.
+                const QRect spot(control->mapTo(settings, QPoint(0, 0)), control->size());
+                scroll->ensureVisible(spot.center().x(), spot.center().y(), spot.width() / 2 + 1,
+                    spot.height() / 2 + 1);
                 QVERIFY2(
                     on_screen(scroll->viewport()).contains(on_screen(control)), qPrintable(where));
             }
@@ -490,8 +516,11 @@ void Form1Test::window_gives_added_room_to_the_grid_and_the_preview()
     const QWidget* right_area = child<QWidget>(window, "Label15");
     const auto* scroll = child<QScrollArea>(window, "SettingsScroll");
     QVERIFY(preview->layout());
+    // From the edge of the room the control's area shows: a settings scroll bar that goes takes
+    // its width with it.
     const auto right_edge_gap = [&](const QWidget* control) {
-        return client->width() - control->mapTo(client, QPoint(control->width(), 0)).x();
+        const QWidget* room = control->parentWidget() == client ? client : scroll->viewport();
+        return room->width() - control->mapTo(room, QPoint(control->width(), 0)).x();
     };
     const int grid_height = grid->height();
     const int preview_height = preview->height();
@@ -499,12 +528,15 @@ void Form1Test::window_gives_added_room_to_the_grid_and_the_preview()
     const int right_area_gap = right_edge_gap(right_area);
     const int settings_height = scroll->height();
 
-    window.resize(window.size() + QSize(200, 120));
+    // The preview's share is twice the grid's. On a small screen the settings scroll: added
+    // height shows them whole first, and no more.
+    window.resize(window.size() + QSize(200, 360));
     QApplication::processEvents();
     QVERIFY2(grid->height() > grid_height, "the grid grows");
     QVERIFY2(preview->height() > preview_height, "the preview grows");
-    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height, 120);
-    QCOMPARE(scroll->height(), settings_height);
+    QCOMPARE(scroll->height(), std::max(settings_height, scroll->sizeHint().height()));
+    QCOMPARE(grid->height() - grid_height + preview->height() - preview_height,
+        360 - (scroll->height() - settings_height));
     // The controls follow the right edge: none stays in the corner.
     QCOMPARE(right_edge_gap(file), file_gap);
     QCOMPARE(right_edge_gap(right_area), right_area_gap);

@@ -13,9 +13,11 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 using namespace kavrel;
 using namespace kavrel::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -83,6 +85,7 @@ private slots:
     void cancel_stops_the_preview_and_a_new_file_clears_it_at_once();
     void a_value_that_does_not_read_says_why_in_the_language_in_use();
     void closing_the_window_while_the_preview_runs();
+    void currencies_are_counted_off_the_window_thread_for_the_last_file();
 };
 
 void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_settings()
@@ -121,6 +124,7 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
 
     choose_file(window, services, csv);
     QTRY_COMPARE(settled.count(), 1);
+    QTRY_VERIFY(!window.counting_currencies());
     expect_as_written(QStringLiteral("EUR"));
     QCOMPARE(statements->rowCount(), 2);
     QCOMPARE(cell(totals, 0, 3), QStringLiteral("-0.50"));
@@ -247,6 +251,83 @@ void StatementPreviewTest::closing_the_window_while_the_preview_runs()
     window.reset();
     // Nothing of the window is touched once it is gone.
     QTest::qWait(0);
+}
+
+void StatementPreviewTest::currencies_are_counted_off_the_window_thread_for_the_last_file()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("history.csv", two_currencies);
+    // Three rows of USD to one of NOK, each currency's balance following its own rows.
+    std::string many = titles;
+    for (int row = 0; row < 20000; ++row)
+        many += "14/03/2023,10:00:00,CET,Bob,Payment,Completed,"
+            + (row % 4 ? "USD,1.00,0.00,1.00," + std::to_string(row - row / 4)
+                       : "NOK,1.00,0.00,1.00," + std::to_string(row / 4 + 1))
+            + ".00\r\n";
+    const std::string large = place.folder.write("large.csv", many);
+    const std::string other = place.folder.write("other.csv",
+        titles + "25/05/2023,10:00:00,CET,Gus,Payment,Completed,GBP,3.00,0.00,3.00,3.00\r\n"
+            + "26/05/2023,10:00:00,CET,Hal,Payment,Completed,EUR,4.00,0.00,4.00,4.00\r\n"
+            + "27/05/2023,10:00:00,CET,Ida,Payment,Completed,GBP,2.00,0.00,2.00,5.00\r\n");
+    RecordingServices services;
+    TForm1 window(services, site);
+    auto* preview = window.findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
+    QVERIFY(preview);
+    DropDownBox* currencies = child<DropDownBox>(window, "ComboBox1");
+    const auto entries = [&] {
+        QStringList texts;
+        for (int entry = 0; entry < currencies->count(); ++entry)
+            texts << currencies->itemText(entry);
+        return texts;
+    };
+    choose_file(window, services, csv);
+    QTRY_VERIFY(!window.counting_currencies());
+    pick(currencies, currencies->findText(QStringLiteral("All currencies")));
+    QTRY_VERIFY(!preview->running());
+
+    // Load returns before the rows are counted; the entries lose the last file's counts, and
+    // All currencies waits for the list of the new file's.
+    choose_file(window, services, large);
+    QVERIFY(window.counting_currencies());
+    QCOMPARE(entries(), (QStringList { u"CZK"_s, u"EUR"_s, u"All currencies"_s }));
+    QCOMPARE(currencies->currentText(), QStringLiteral("All currencies"));
+    QVERIFY(!preview->running());
+
+    // A file chosen meanwhile drops that count: only its own currencies are offered.
+    choose_file(window, services, other);
+    QTRY_VERIFY(!window.counting_currencies());
+    QCOMPARE(entries(), (QStringList { u"GBP (2 rows)"_s, u"EUR (1 row)"_s, u"All currencies"_s }));
+    QCOMPARE(currencies->currentText(), QStringLiteral("All currencies"));
+    QTRY_VERIFY(!preview->running());
+    QAbstractItemModel* totals = table(window, "PreviewTotals");
+    QCOMPARE(totals->rowCount(), 2);
+    QStringList shown { cell(totals, 0, 0), cell(totals, 1, 0) };
+    shown.sort();
+    QCOMPARE(shown, (QStringList { u"EUR"_s, u"GBP"_s }));
+    // The dropped count, ended by now, changed nothing.
+    QCOMPARE(entries().size(), 3);
+
+    // A chosen currency the file lacks gives way to its main one, and the preview follows it.
+    pick(currencies, currencies->findText(QStringLiteral("EUR (1 row)")));
+    QTRY_VERIFY(!preview->running());
+    choose_file(window, services, large);
+    QTRY_VERIFY(!window.counting_currencies());
+    QCOMPARE(currencies->currentText(), QStringLiteral("USD (15,000 rows)"));
+    QTRY_VERIFY(!preview->running());
+    QCOMPARE(totals->rowCount(), 1);
+    QCOMPARE(cell(totals, 0, 0), QStringLiteral("USD"));
+
+    // Convert at once after Load converts the currency the count chooses.
+    pick(currencies, currencies->findText(QStringLiteral("NOK (5,000 rows)")));
+    choose_file(window, services, other);
+    QTRY_VERIFY(!window.counting_currencies());
+    choose_file(window, services, large);
+    QVERIFY(window.counting_currencies());
+    click(window, "Button2");
+    QCOMPARE(services.messages, QStringList());
+    const std::string written = read_file(place.folder.file("large.txt"));
+    QVERIFY(written.find(":62F:C230314USD000000015000,00") != std::string::npos);
+    QVERIFY(written.find("NOK") == std::string::npos);
 }
 
 QTEST_MAIN(StatementPreviewTest)

@@ -11,6 +11,7 @@
 
 #include "form1.h"
 #include "recording_services.h"
+#include "statement_preview.h"
 
 #include "lang/captions.h"
 #include "lang/messages.h"
@@ -18,7 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -107,13 +110,16 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(output);
+    // Named from where the program was started, before the work folder becomes the current one.
+    const QString source
+        = argc > 2 ? QDir().absoluteFilePath(QString::fromLocal8Bit(argv[2])) : QString();
     // No Kavrel.cfg is read or left behind, and the conversion writes here.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kavrel-XXXXXX"));
     QDir::setCurrent(work.path());
     QString csv;
     if (argc > 2) {
         csv = work.filePath(QStringLiteral("Download.csv"));
-        if (!QFile::copy(QString::fromLocal8Bit(argv[2]), csv)) {
+        if (!QFile::copy(source, csv)) {
             std::fprintf(stderr, "kavrel-window-screenshots: cannot copy %s\n", argv[2]);
             return 1;
         }
@@ -137,6 +143,15 @@ int main(int argc, char* argv[])
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             return 1;
+        // The pictures show the preview as the user sees it once it is worked out.
+        const auto* preview
+            = window.findChild<kavrel::StatementPreview*>(QStringLiteral("StatementPreview"));
+        const auto settle = [&] {
+            while (preview->running() || window.counting_currencies())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents();
+        };
+        settle();
         const QString name = QStringLiteral("%1/window-%2-%3")
                                  .arg(output,
                                      QString::fromLatin1(language_codes.at(
@@ -146,6 +161,7 @@ int main(int argc, char* argv[])
             return 1;
         if (!csv.isEmpty()) {
             window.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+            settle();
             if (!services.messages.isEmpty())
                 std::fprintf(stderr, "kavrel-window-screenshots: %s said: %s\n",
                     entry.caption.data(),
