@@ -213,30 +213,32 @@ RowPreparer::RowPreparer(const ExportColumns& columns, DateOrder date_order, Dec
     , credit_code_(type_code(settings.sepa_code_credit, settings))
     , codes_to_mend_(
           mt940_text(debit_code_) != debit_code_ || mt940_text(credit_code_) != credit_code_)
+    , info_checked_(settings.mt940_dialect != dialect_standard)
     , prefix_to_mend_(mt940_text(settings.invoice_prefix) != settings.invoice_prefix)
     , classify_(columns, settings.currency_code)
     , entries_(entries)
 {
     last_zone_reading_ = read_zone(last_zone_);
-    if (settings.mt940_format == format_structured)
-        info_values_ = { ExportValue::reference, ExportValue::type, ExportValue::name,
-            ExportValue::address, ExportValue::invoice };
-    else
-        info_values_ = { ExportValue::invoice, ExportValue::name };
+    const auto values = settings.mt940_format == format_structured
+        ? std::array { ExportValue::reference, ExportValue::type, ExportValue::name,
+              ExportValue::address, ExportValue::invoice }
+        : std::array { ExportValue::invoice, ExportValue::name, ExportValue::name,
+              ExportValue::name, ExportValue::name };
+    for (std::size_t n = 0; n < values.size(); ++n)
+        info_values_[n] = index_of(values[n]);
     info_value_count_ = settings.mt940_format == format_structured ? 5 : 2;
 }
 
 bool RowPreparer::info_to_mend(const ExportRow& row) const
 {
-    if (settings_.mt940_dialect == dialect_standard)
+    if (!info_checked_)
         return false;
     if (prefix_to_mend_)
         return true;
     for (std::size_t n = 0; n < info_value_count_; ++n) {
-        const std::size_t i = index_of(info_values_[n]);
+        const std::size_t i = info_values_[n];
         // Unquoted texts live in strings of their own, with nothing known after them.
-        const bool in_record = row.text[i].data() != row.unquoted[i].data();
-        if (may_need_mending(row.text[i], in_record))
+        if (may_need_mending(row.text[i], row.text[i].data() != row.unquoted[i].data()))
             return true;
     }
     return false;

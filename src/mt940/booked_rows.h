@@ -141,8 +141,9 @@ private:
     // The values the format writes on a :86: line, and whether its invoice prefix needs mending.
     // Mending a line already written reads back bytes still on their way to memory: checking
     // what goes into it is cheaper for the many rows that need nothing.
-    std::array<ExportValue, 5> info_values_ {};
+    std::array<std::size_t, 5> info_values_ {};
     std::size_t info_value_count_ = 0;
+    bool info_checked_; // the designed dialect: the standard one writes X characters only
     bool prefix_to_mend_;
     RowClassifier classify_;
     const EntryWriter* entries_;

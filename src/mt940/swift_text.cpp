@@ -259,30 +259,8 @@ bool transliterates_every_script()
 #endif
 }
 
-bool may_need_mending(std::string_view text, bool readable_after)
+bool may_need_mending_bytes(std::string_view text)
 {
-#if defined(__SSE2__)
-    if (readable_after) {
-        bool at_before = false; // the byte before the 16 looked at is an "@"
-        for (std::size_t at = 0; at < text.size(); at += 16) {
-            const __m128i bytes
-                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-            const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)),
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')),
-                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))));
-            const auto odd = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, marks)));
-            const auto ats = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))));
-            const std::size_t left = text.size() - at;
-            const unsigned valid = left >= 16 ? 0xFFFFU : (1U << left) - 1;
-            if ((odd | (ats & ((ats << 1) | unsigned(at_before)))) & valid)
-                return true;
-            at_before = (ats >> 15) & 1U;
-        }
-        return false;
-    }
-#endif
     char before = 0;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
