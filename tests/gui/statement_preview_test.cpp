@@ -132,13 +132,19 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
     QCOMPARE(cell(totals, 0, 6), QStringLiteral("follow"));
 
     DropDownBox* currencies = child<DropDownBox>(window, "ComboBox1");
-    pick(currencies, currencies->findData(QStringLiteral("CZK")));
-    QTRY_COMPARE(settled.count(), 2);
+    // Keys step through the entries between: each starts a preview, and a busy machine may let one
+    // settle before the next key cancels it. What counts is the one for the last entry.
+    const auto settle = [&](const auto& change) {
+        const auto before = settled.count();
+        change();
+        QTRY_VERIFY(settled.count() > before);
+        QTRY_VERIFY(!preview->running());
+    };
+    settle([&] { pick(currencies, currencies->findData(QStringLiteral("CZK"))); });
     expect_as_written(QStringLiteral("CZK"));
     QCOMPARE(cell(statements, 0, 1), QStringLiteral("2023-03"));
 
-    pick(child<DropDownBox>(window, "ComboBox9"), 1);
-    QTRY_COMPARE(settled.count(), 3);
+    settle([&] { pick(child<DropDownBox>(window, "ComboBox9"), 1); });
     expect_as_written(QStringLiteral("CZK"));
     QCOMPARE(statements->rowCount(), 3);
     QCOMPARE(cell(statements, 1, 1), QStringLiteral("2023-03-16"));
@@ -146,15 +152,12 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
     // The other order lists the statements the other way round, as the file does.
     DropDownBox* order = child<DropDownBox>(window, "ComboBox11");
     const QString first = cell(statements, 0, 1);
-    pick(order, order->chosen() == 0 ? 1 : 0);
-    QTRY_COMPARE(settled.count(), 4);
+    settle([&] { pick(order, order->chosen() == 0 ? 1 : 0); });
     expect_as_written(QStringLiteral("CZK"));
     QCOMPARE(cell(statements, 2, 1), first);
 
     // All currencies: a totals row for each, the statements of both.
-    pick(currencies, currencies->findText(QStringLiteral("All currencies")));
-    QTRY_COMPARE(settled.count(), 5);
-    QTRY_VERIFY(!preview->running());
+    settle([&] { pick(currencies, currencies->findText(QStringLiteral("All currencies"))); });
     QCOMPARE(totals->rowCount(), 2);
     QCOMPARE(cell(totals, 0, 0) + cell(totals, 1, 0), QStringLiteral("CZKEUR"));
     QCOMPARE(statements->rowCount(), 3 + 2);
