@@ -8,15 +8,6 @@ namespace kavrel {
 
 namespace {
 
-    std::string_view trimmed(std::string_view text)
-    {
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-            text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-            text.remove_suffix(1);
-        return text;
-    }
-
     bool listed(std::string_view text, std::initializer_list<std::string_view> list)
     {
         return std::find(list.begin(), list.end(), text) != list.end();
@@ -49,7 +40,7 @@ namespace {
 
 ZoneConvention zone_convention(std::string_view zone)
 {
-    zone = trimmed(zone);
+    zone = trim_blanks(zone);
     if (listed(zone,
             { "PST", "PDT", "EST", "EDT", "CST", "CDT", "MST", "MDT", "HST", "AKST", "AKDT", "HAST",
                 "HADT" })
@@ -71,7 +62,7 @@ ZoneConvention zone_convention(std::string_view zone)
 void DateOrderEvidence::note(
     std::string_view date, std::string_view zone, std::string_view currency)
 {
-    zone = trimmed(zone);
+    zone = trim_blanks(zone);
     if (!zone.empty()) {
         if (zone != last_zone_) {
             last_zone_.assign(zone);
@@ -82,7 +73,7 @@ void DateOrderEvidence::note(
             first = last_zone_;
     }
 
-    currency = trimmed(currency);
+    currency = trim_blanks(currency);
     if (currency_code_valid(currency)) {
         if (currency == "USD" || currency == "CAD")
             usd_or_cad_ = true;

@@ -9,17 +9,6 @@ namespace {
     bool is_digit(char c) { return c >= '0' && c <= '9'; }
     bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-    std::string_view trim_blanks(std::string_view text)
-    {
-        std::size_t begin = 0;
-        std::size_t end = text.size();
-        while (begin < end && is_blank(text[begin]))
-            ++begin;
-        while (end > begin && is_blank(text[end - 1]))
-            --end;
-        return text.substr(begin, end - begin);
-    }
-
     // The three digit runs of a date text as written, before any order is applied.
     struct DateParts {
         std::int32_t value[3] = {};
@@ -127,6 +116,17 @@ namespace {
     }
 
 } // namespace
+
+std::string_view trim_blanks(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_blank(text[begin]))
+        ++begin;
+    while (end > begin && is_blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
 
 namespace {
 

@@ -17,6 +17,9 @@ struct CalendarDate {
     auto operator<=>(const CalendarDate&) const = default;
 };
 
+// text without the blanks and tabs around it.
+std::string_view trim_blanks(std::string_view text);
+
 enum class DateOrder { unknown, day_month_year, month_day_year, year_month_day };
 
 // How a file writes its dates, decided from the dates themselves.

@@ -17,15 +17,6 @@ namespace {
     // A column is of a kind when this share of its non-empty values is.
     constexpr double most = 0.9;
 
-    std::string_view trim(std::string_view text)
-    {
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-            text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-            text.remove_suffix(1);
-        return text;
-    }
-
     bool capitals(std::string_view text)
     {
         return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
@@ -103,11 +94,11 @@ namespace {
         {
             for (const auto& row : rows)
                 for (std::size_t c = 0; c < columns && c < row.size(); ++c)
-                    if (const std::string_view value = trim(row[c]); !value.empty())
+                    if (const std::string_view value = trim_blanks(row[c]); !value.empty())
                         marks_.note(value);
             for (const auto& row : rows)
                 for (std::size_t c = 0; c < columns && c < row.size(); ++c)
-                    note(kinds_[c], trim(row[c]));
+                    note(kinds_[c], trim_blanks(row[c]));
         }
 
         std::size_t columns() const { return kinds_.size(); }
@@ -115,7 +106,7 @@ namespace {
         const ColumnKinds& kinds(std::size_t c) const { return kinds_[c]; }
         std::string_view value(std::size_t row, std::size_t c) const
         {
-            return c < rows_[row].size() ? trim(rows_[row][c]) : std::string_view();
+            return c < rows_[row].size() ? trim_blanks(rows_[row][c]) : std::string_view();
         }
         std::optional<Cents> amount(std::size_t row, std::size_t c) const
         {

@@ -13,6 +13,17 @@ namespace {
     constexpr std::size_t max140 = 140;
     constexpr std::size_t max500 = 500;
 
+    // An entry's status, booking date and value date (the same day).
+    template <class Date> void append_booking(std::string& out, bool version_08, const Date& date)
+    {
+        out += version_08 ? "<Sts><Cd>BOOK</Cd></Sts>\n" : "<Sts>BOOK</Sts>\n";
+        out += "<BookgDt><Dt>";
+        append_iso_date(out, date);
+        out += "</Dt></BookgDt>\n<ValDt><Dt>";
+        append_iso_date(out, date);
+        out += "</Dt></ValDt>\n";
+    }
+
     void append_element(
         std::string& out, std::string_view name, std::string_view text, std::size_t max_characters)
     {
@@ -86,12 +97,7 @@ void CamtWriter::append_entry(std::string& out, const EntryFacts& entry) const
     const bool reference = has_markup_text(entry.reference);
     out += "<Ntry>\n";
     append_amount(out, entry.gross, entry.debit);
-    out += version_08_ ? "<Sts><Cd>BOOK</Cd></Sts>\n" : "<Sts>BOOK</Sts>\n";
-    out += "<BookgDt><Dt>";
-    append_iso_date(out, entry.date);
-    out += "</Dt></BookgDt>\n<ValDt><Dt>";
-    append_iso_date(out, entry.date);
-    out += "</Dt></ValDt>\n";
+    append_booking(out, version_08_, entry.date);
     if (reference)
         append_element(out, "AcctSvcrRef", entry.reference, max35);
     append_code(out, entry.type_code);
@@ -191,12 +197,7 @@ void CamtWriter::fee_entry(std::string& out, const StatementFacts& statement)
 {
     out += "<Ntry>\n";
     append_amount(out, statement.fee_total, statement.fee_total < 0);
-    out += version_08_ ? "<Sts><Cd>BOOK</Cd></Sts>\n" : "<Sts>BOOK</Sts>\n";
-    out += "<BookgDt><Dt>";
-    append_iso_date(out, statement.newest_date);
-    out += "</Dt></BookgDt>\n<ValDt><Dt>";
-    append_iso_date(out, statement.newest_date);
-    out += "</Dt></ValDt>\n";
+    append_booking(out, version_08_, statement.newest_date);
     append_code(out, statement.fee_type_code);
     const std::string text = fee_text(statement, settings_, texts_);
     out += "<NtryDtls><TxDtls>\n<RmtInf>";
