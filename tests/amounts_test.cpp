@@ -96,6 +96,7 @@ TEST(amounts, leading_zeros_amount_field)
         { -123456, "000000001234,56" },
         { 0, "000000000000,00" },
         { 5, "000000000000,05" },
+        { 100, "000000000001,00" },
         { -9999999999999, "099999999999,99" },
         { 99999999999999, "999999999999,99" },
         // Larger magnitudes keep every digit rather than losing the leading ones.

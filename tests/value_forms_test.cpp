@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using namespace kavrel;
@@ -408,4 +409,51 @@ TEST(value_forms, contradicting_decimal_marks_are_reported)
     EXPECT_FALSE(ambiguous_first.mixed());
     EXPECT_TRUE(ambiguous_first.note("3,50"));
     EXPECT_FALSE(ambiguous_first.mixed());
+}
+
+// The usual shapes of amounts, dates and times are read by short ways; a leading blank sends
+// a text the full way. Both must agree on every text, read or refused.
+TEST(value_forms, short_ways_read_every_text_as_the_full_way_does)
+{
+    const auto each_variant = [](std::string base, std::string_view alphabet, auto&& check) {
+        check(base);
+        for (std::size_t i = 0; i < base.size(); ++i)
+            for (const char c : alphabet) {
+                std::string once = base;
+                once[i] = c;
+                check(once);
+                for (std::size_t j = i + 1; j < base.size(); ++j)
+                    for (const char d : alphabet) {
+                        std::string twice = once;
+                        twice[j] = d;
+                        check(twice);
+                    }
+            }
+    };
+    int differing = 0;
+    for (const DecimalMark mark : { DecimalMark::comma, DecimalMark::point }) {
+        const auto check = [&](const std::string& text) {
+            if (parse_amount(text, mark) != parse_amount(" " + text, mark) && ++differing < 10)
+                ADD_FAILURE() << '"' << text << '"';
+        };
+        for (const char* base : { "1.234,56", "-12.345,67", "1,234.56", "-0,35", "123456789",
+                 "1.234.567,8", "12345678901234567,89", "9999999999999999,99", "-1,5" })
+            each_variant(base, "0179.,- a", check);
+    }
+    for (const DateOrder order : { dmy, mdy, ymd }) {
+        const auto check = [&](const std::string& text) {
+            if (parse_date(text, order) != parse_date(" " + text, order) && ++differing < 10)
+                ADD_FAILURE() << '"' << text << '"';
+        };
+        for (const char* base :
+            { "31-12-2024", "2024-12-31", "29.02.2024", "29/02/2023", "12/31/2024", "00-00-0000" })
+            each_variant(base, "01239-./ a", check);
+    }
+    const auto check_time = [&](const std::string& text) {
+        if (parse_time(text) != parse_time(" " + text) && ++differing < 10)
+            ADD_FAILURE() << '"' << text << '"';
+    };
+    for (const char* base : { "23:59:59", "00:00:00", "24:00:00", "29:18:53", "12:60:61" })
+        each_variant(base, "01259: a", check_time);
+    EXPECT_EQ(differing, 0);
 }

@@ -7,6 +7,13 @@ namespace kavrel {
 namespace {
 
     bool is_digit(char c) { return c >= '0' && c <= '9'; }
+    // The digit c stands for; 10 or more when c is no digit.
+    unsigned digit_of(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+    // Whether p[at] is a digit for each at; no branch on each.
+    template <class... At> [[gnu::always_inline]] inline bool all_digits(const char* p, At... at)
+    {
+        return ((digit_of(p[at]) <= 9) & ...);
+    }
     bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
     // The three digit runs of a date text as written, before any order is applied.
@@ -73,7 +80,8 @@ namespace {
         return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
     }
 
-    std::optional<CalendarDate> date_from_parts(const DateParts& parts, DateOrder order)
+    [[gnu::always_inline]] inline std::optional<CalendarDate> date_from_parts(
+        const DateParts& parts, DateOrder order)
     {
         const bool year_first = parts.digits[0] == 4;
         CalendarDate date;
@@ -131,31 +139,29 @@ std::string_view trim_blanks(std::string_view text)
 namespace {
 
     // split_date for the common shapes DD-MM-YYYY and YYYY-MM-DD (any one separator, ten
-    // characters, nothing around); false for any other text.
+    // characters, nothing around); false for any other text. Every row has a date: the digits
+    // are read without a loop.
     bool split_ten_character_date(std::string_view text, DateParts& parts)
     {
         if (text.size() != 10)
             return false;
-        const auto digits = [&](std::size_t from, std::size_t count, std::int32_t& value) {
-            value = 0;
-            for (std::size_t at = from; at < from + count; ++at) {
-                if (!is_digit(text[at]))
-                    return false;
-                value = value * 10 + (text[at] - '0');
-            }
-            return true;
-        };
-        const bool year_first = is_date_separator(text[4]) && text[4] == text[7];
-        const std::size_t widths[3] = { year_first ? 4u : 2u, 2, year_first ? 2u : 4u };
-        std::size_t at = 0;
-        for (int part = 0; part < 3; ++part) {
-            if (!digits(at, widths[part], parts.value[part]))
+        const char* const p = text.data();
+        const auto pair
+            = [p](std::size_t at) { return digit_of(p[at]) * 10 + digit_of(p[at + 1]); };
+        if (is_date_separator(p[4]) && p[4] == p[7]) {
+            if (!all_digits(p, 0, 1, 2, 3, 5, 6, 8, 9))
                 return false;
-            parts.digits[part] = widths[part];
-            at += widths[part] + 1;
+            parts = { { static_cast<std::int32_t>(pair(0) * 100 + pair(2)),
+                          static_cast<std::int32_t>(pair(5)), static_cast<std::int32_t>(pair(8)) },
+                { 4, 2, 2 }, p[4] };
+            return true;
         }
-        parts.separator = text[widths[0]];
-        return is_date_separator(parts.separator) && text[widths[0] + 3] == parts.separator;
+        if (!is_date_separator(p[2]) || p[5] != p[2] || !all_digits(p, 0, 1, 3, 4, 6, 7, 8, 9))
+            return false;
+        parts = { { static_cast<std::int32_t>(pair(0)), static_cast<std::int32_t>(pair(3)),
+                      static_cast<std::int32_t>(pair(6) * 100 + pair(8)) },
+            { 2, 2, 4 }, p[2] };
+        return true;
     }
 
 } // namespace
@@ -231,6 +237,15 @@ std::string describe_date_form(const DateForm& form)
 
 std::optional<std::int32_t> parse_time(std::string_view text)
 {
+    // HH:MM:SS, as nearly every row writes it.
+    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
+        const char* const p = text.data();
+        const unsigned hours = digit_of(p[0]) * 10 + digit_of(p[1]);
+        const unsigned minutes = digit_of(p[3]) * 10 + digit_of(p[4]);
+        const unsigned seconds = digit_of(p[6]) * 10 + digit_of(p[7]);
+        if (all_digits(p, 0, 1, 3, 4, 6, 7) && hours <= 23 && minutes <= 59 && seconds <= 59)
+            return static_cast<std::int32_t>(hours * 3600 + minutes * 60 + seconds);
+    }
     text = trim_blanks(text);
     std::size_t at = 0;
     std::int32_t hours = 0;
@@ -296,47 +311,122 @@ namespace {
 
     // parse_amount for the shape nearly every amount has, with the mark known: an optional "-",
     // digits in groups of three parted by the other mark (or not grouped), then optionally the
-    // mark and one or two digits, at most 18 digits in all. False for anything else, which
+    // mark and one or two digits, at most 16 whole digits. False for anything else, which
     // parse_amount then reads in full.
-    bool quick_amount(std::string_view text, DecimalMark mark, Cents& value)
+    [[gnu::always_inline]] inline bool quick_amount(
+        std::string_view text, DecimalMark mark, Cents& value)
     {
         const char decimal = mark == DecimalMark::comma ? ',' : '.';
         const char thousands = mark == DecimalMark::comma ? '.' : ',';
-        const char* at = text.data();
-        const char* const end = at + text.size();
-        const bool negative = at < end && *at == '-';
-        at += negative ? 1 : 0;
-        std::int64_t whole = 0;
-        std::size_t digits = 0;
-        std::size_t group = 0; // digits since the start or the last thousands mark
-        bool grouped = false;
-        for (; at < end; ++at) {
-            const char c = *at;
-            if (is_digit(c)) {
-                if (++digits > 16)
-                    return false;
-                whole = whole * 10 + (c - '0');
-                ++group;
+        const char* const p = text.data();
+        const std::size_t size = text.size();
+        const std::size_t start = size != 0 && p[0] == '-' ? 1 : 0;
+        std::size_t whole_end = size;
+        unsigned fraction = 0;
+        if (size >= start + 4 && p[size - 3] == decimal) {
+            const unsigned tens = digit_of(p[size - 2]);
+            const unsigned ones = digit_of(p[size - 1]);
+            if (tens > 9 || ones > 9)
+                return false;
+            fraction = tens * 10 + ones;
+            whole_end = size - 3;
+        } else if (size >= start + 3 && p[size - 2] == decimal) {
+            const unsigned tens = digit_of(p[size - 1]);
+            if (tens > 9)
+                return false;
+            fraction = tens * 10;
+            whole_end = size - 2;
+        }
+        const std::size_t length = whole_end - start;
+        if (length == 0 || length > 20)
+            return false;
+        // Thousands marks stand every fourth place from the right, never first.
+        std::uint64_t whole = 0;
+        std::size_t marks = 0;
+        for (std::size_t at = start; at < whole_end; ++at) {
+            const unsigned digit = digit_of(p[at]);
+            if (digit <= 9) {
+                whole = whole * 10 + digit;
                 continue;
             }
-            if (c != thousands || group == 0 || group > 3 || (grouped && group != 3))
-                break;
-            grouped = true;
-            group = 0;
-        }
-        if (group == 0 || (grouped && group != 3))
-            return false;
-        std::int64_t fraction = 0;
-        if (at < end) {
-            const std::size_t decimals = static_cast<std::size_t>(end - at) - 1;
-            if (*at != decimal || decimals < 1 || decimals > 2 || !is_digit(at[1])
-                || (decimals == 2 && !is_digit(at[2])))
+            if (p[at] != thousands || at == start || (whole_end - at) % 4 != 0)
                 return false;
-            fraction = (at[1] - '0') * 10 + (decimals == 2 ? at[2] - '0' : 0);
+            ++marks;
         }
+        if (marks != 0 && (marks != (length - 1) / 4 || length % 4 == 0))
+            return false;
+        if (length - marks > 16)
+            return false;
         const Cents cents = Cents(whole) * 100 + fraction;
-        value = negative ? -cents : cents;
+        value = start != 0 ? -cents : cents;
         return true;
+    }
+
+} // namespace
+
+namespace {
+
+    // parse_amount for every shape; apart, so that the quick way saves no registers for it.
+    [[gnu::noinline]] std::optional<Cents> parse_amount_in_full(
+        std::string_view text, DecimalMark mark)
+    {
+        constexpr int max_whole_digits = 24;
+        text = trim_blanks(text);
+        std::size_t at = 0;
+        bool negative = false;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            negative = text[at++] == '-';
+
+        Cents whole = 0;
+        int significant_digits = 0;
+        const auto add_digit = [&](char c) {
+            if ((significant_digits > 0 || c != '0') && ++significant_digits > max_whole_digits)
+                return false;
+            whole = whole * 10 + (c - '0');
+            return true;
+        };
+        const std::size_t first_group_start = at;
+        for (; at < text.size() && is_digit(text[at]); ++at)
+            if (!add_digit(text[at]))
+                return std::nullopt;
+        const std::size_t first_group = at - first_group_start;
+        if (first_group == 0)
+            return std::nullopt;
+
+        bool grouped = false;
+        Separator thousands = Separator::point;
+        Cents fraction = 0;
+        while (at < text.size()) {
+            Separator kind;
+            const std::size_t width = separator_at(text, at, kind);
+            if (width == 0)
+                return std::nullopt;
+            const std::size_t digits_start = at + width;
+            std::size_t digits_end = digits_start;
+            while (digits_end < text.size() && is_digit(text[digits_end]))
+                ++digits_end;
+            const std::size_t digits = digits_end - digits_start;
+            const bool reaches_end = digits_end == text.size();
+            if (is_decimal_separator(kind, mark, digits)) {
+                if (digits < 1 || digits > 2 || !reaches_end || (grouped && kind == thousands))
+                    return std::nullopt;
+                fraction = text[digits_start] - '0';
+                fraction
+                    = digits == 2 ? fraction * 10 + (text[digits_start + 1] - '0') : fraction * 10;
+                break;
+            }
+            // Each thousands separator is followed by a full group of three, and all are alike.
+            if (digits != 3 || (grouped ? kind != thousands : first_group > 3))
+                return std::nullopt;
+            grouped = true;
+            thousands = kind;
+            for (std::size_t d = digits_start; d < digits_end; ++d)
+                if (!add_digit(text[d]))
+                    return std::nullopt;
+            at = digits_end;
+        }
+        const Cents cents = whole * 100 + fraction;
+        return negative ? -cents : cents;
     }
 
 } // namespace
@@ -345,62 +435,7 @@ std::optional<Cents> parse_amount(std::string_view text, DecimalMark mark)
 {
     if (Cents value = 0; mark != DecimalMark::unknown && quick_amount(text, mark, value))
         return value;
-    constexpr int max_whole_digits = 24;
-    text = trim_blanks(text);
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        negative = text[at++] == '-';
-
-    Cents whole = 0;
-    int significant_digits = 0;
-    const auto add_digit = [&](char c) {
-        if ((significant_digits > 0 || c != '0') && ++significant_digits > max_whole_digits)
-            return false;
-        whole = whole * 10 + (c - '0');
-        return true;
-    };
-    const std::size_t first_group_start = at;
-    for (; at < text.size() && is_digit(text[at]); ++at)
-        if (!add_digit(text[at]))
-            return std::nullopt;
-    const std::size_t first_group = at - first_group_start;
-    if (first_group == 0)
-        return std::nullopt;
-
-    bool grouped = false;
-    Separator thousands = Separator::point;
-    Cents fraction = 0;
-    while (at < text.size()) {
-        Separator kind;
-        const std::size_t width = separator_at(text, at, kind);
-        if (width == 0)
-            return std::nullopt;
-        const std::size_t digits_start = at + width;
-        std::size_t digits_end = digits_start;
-        while (digits_end < text.size() && is_digit(text[digits_end]))
-            ++digits_end;
-        const std::size_t digits = digits_end - digits_start;
-        const bool reaches_end = digits_end == text.size();
-        if (is_decimal_separator(kind, mark, digits)) {
-            if (digits < 1 || digits > 2 || !reaches_end || (grouped && kind == thousands))
-                return std::nullopt;
-            fraction = text[digits_start] - '0';
-            fraction = digits == 2 ? fraction * 10 + (text[digits_start + 1] - '0') : fraction * 10;
-            break;
-        }
-        // Each thousands separator is followed by a full group of three, and all are alike.
-        if (digits != 3 || (grouped ? kind != thousands : first_group > 3))
-            return std::nullopt;
-        grouped = true;
-        thousands = kind;
-        for (std::size_t d = digits_start; d < digits_end; ++d)
-            if (!add_digit(text[d]))
-                return std::nullopt;
-        at = digits_end;
-    }
-    const Cents cents = whole * 100 + fraction;
-    return negative ? -cents : cents;
+    return parse_amount_in_full(text, mark);
 }
 
 bool DecimalMarkGuess::note(std::string_view text)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -57,22 +58,33 @@ void append_amount(std::string& out, Cents value)
         out += static_cast<char>('0' + hundredths % 10);
         return;
     }
-    // Digits from the right, then zeros up to the field's width.
+    // Digits from the right, two at a time, over zeros filling the field's width.
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
     char digits[32];
+    std::memset(digits + sizeof digits - width, '0', width);
     char* p = digits + sizeof digits;
     auto rest = static_cast<std::uint64_t>(magnitude);
-    *--p = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-    *--p = static_cast<char>('0' + rest % 10);
-    rest /= 10;
+    const auto hundredths = static_cast<std::size_t>(rest % 100);
+    rest /= 100;
+    p -= 2;
+    std::memcpy(p, pairs + 2 * hundredths, 2);
     *--p = ',';
-    do {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
-    while (digits + sizeof digits - p < static_cast<std::ptrdiff_t>(width))
-        *--p = '0';
-    out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
+    while (rest >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * static_cast<std::size_t>(rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * rest, 2);
+    } else {
+        *--p = static_cast<char>('0' + rest);
+    }
+    const char* const start = std::min(p, digits + sizeof digits - width);
+    out.append(start, static_cast<std::size_t>(digits + sizeof digits - start));
 }
 
 std::string Leadingzeros_real_string(Cents value)
