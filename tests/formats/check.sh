@@ -89,11 +89,9 @@ same() {
 # ofxdump from its OFX file, the entries and balances worked out by hand there, and no currency
 # more is written.
 by_hand() {
-    local name=$1 list=$2 code currencies written
-    currencies=$(awk '$1 == "currency" { print $2 }' "$list" | sort)
-    written=$(for file in "$work/$name"_*.ofx; do file=${file%.ofx}; echo "${file##*_}"; done | sort)
-    same_currencies "$name" "$currencies" "$written" || return 0
-    for code in $currencies; do
+    local name=$1 list=$2 code
+    same_currencies "$name" "$list" || return 0
+    for code in $(list_currencies "$list"); do
         local files=$work/${name}_$code
         hand_check "$name $code MT940 by AqBanking" "$list" "$code" \
             "$(aqbanking_read mt940 "$files.mt940")" entries closing

@@ -51,7 +51,8 @@ convert() {
         "$convert" "${options[@]}" "${chosen[@]}" -o "$work/$name.$format" "$input" \
             >"$work/$name.$format.out" 2>&1 || status=$?
         if [ "$status" -ne 0 ] && [ "$status" -ne 4 ]; then
-            echo "kavrel-convert --output $format exited with $status: $(cat "$work/$name.$format.out")"
+            echo "kavrel-convert --output $format exited with $status:" \
+                "$(cat "$work/$name.$format.out")"
             return 1
         fi
     done
@@ -66,11 +67,8 @@ by_hand() {
         fail "$name: $message"
         return
     fi
-    local currencies written
-    currencies=$(awk '$1 == "currency" { print $2 }' "$list" | sort)
-    written=$(for file in "$work/$name"_*.ofx; do file=${file%.ofx}; echo "${file##*_}"; done | sort)
-    same_currencies "$name" "$currencies" "$written" || return 0
-    for code in $currencies; do
+    same_currencies "$name" "$list" || return 0
+    for code in $(list_currencies "$list"); do
         local files=$work/${name}_$code
         hand_check "$name $code camt.053.001.02 by camt-parser" "$list" "$code" \
             "$(npm_read camt-parser "$files.camt02")" entries opening closing

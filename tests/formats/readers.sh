@@ -20,9 +20,9 @@ awk_cents='
     }'
 
 # aqbanking_read mt940|camt FILE: what AqBanking's SWIFT or xml importer reads. The MT940 file
-# gives the transaction ID in its :86: field's /EREF/ subfield and only closing balances (:62F:);
-# camt gives it as the entry's reference, and AqBanking keeps the opening balance (OPBD) with
-# the type "unknown", the closing one (CLBD) as "booked".
+# gives the transaction ID in its :86: field's /EREF/ subfield and only closing balances (:62F:).
+# From camt AqBanking takes the ID of type FI-UMSATZ-ID (Refs/Prtry), not AcctSvcrRef, and keeps
+# the opening balance (OPBD) with the type "unknown", the closing one (CLBD) as "booked".
 aqbanking_read() {
     local format=$1 file=$2 context=$2.aqbanking.ctx
     if [ "$format" = mt940 ]; then
@@ -37,7 +37,8 @@ aqbanking_read() {
                 id = $3
                 if (format == "mt940")
                     id = match($4, /^\/EREF\/[^\/]*/) ? substr($4, 7, RLENGTH - 6) : ""
-                printf "entry %s-%s-%s %d %s\n", day[3], day[2], day[1], cents($2), id == "" ? "-" : id
+                printf "entry %s-%s-%s %d %s\n", day[3], day[2], day[1], cents($2),
+                    id == "" ? "-" : id
             }'
     awk '
         /^ *balance \{/ { inside = 1; date = ""; value = ""; type = ""; next }
@@ -62,9 +63,10 @@ ofxdump_read() {
     fi
     awk "$awk_cents"'
         # "Thu Mar 28 11:30:00 2024 CET"
-        function day(text,    word) {
+        function day(text,    word, month) {
             split(text, word, " ")
-            return sprintf("%s-%02d-%02d", word[5], (index("JanFebMarAprMayJunJulAugSepOctNovDec", word[2]) + 2) / 3, word[3])
+            month = (index("JanFebMarAprMayJunJulAugSepOctNovDec", word[2]) + 2) / 3
+            return sprintf("%s-%02d-%02d", word[5], month, word[3])
         }
         function value(line) { sub(/^[^:]*: /, "", line); return line }
         function finish() {
@@ -77,7 +79,9 @@ ofxdump_read() {
         /^ofx_proc_/ { finish(); block = $0; sub(/^ofx_proc_/, "", block); sub(/\(.*/, "", block) }
         block == "transaction" && /^ *Date posted:/ { date = day(value($0)) }
         block == "transaction" && /^ *Total money amount:/ { amount = value($0) }
-        block == "transaction" && /^ *Financial institution.s ID for this transaction:/ { id = value($0) }
+        block == "transaction" && /^ *Financial institution.s ID for this transaction:/ {
+            id = value($0)
+        }
         block == "statement" && /^ *Default Currency:/ { currency = value($0) }
         block == "statement" && /^ *Ledger balance:/ { ledger = value($0) }
         block == "statement" && /^ *Ledger balance date:/ { ledger_date = day(value($0)) }
@@ -99,7 +103,11 @@ hand_view() {
         }
         $1 == "entry" && kind ~ /entries$/ { print }
         $1 == "fee" && kind == "entries" { print "entry", $2, $3, "-" }
-        $1 == "fee" && kind == "ofx-entries" { id = $2; gsub(/-/, "", id); print "entry", $2, $3, "FEE-" id }
+        $1 == "fee" && kind == "ofx-entries" {
+            id = $2
+            gsub(/-/, "", id)
+            print "entry", $2, $3, "FEE-" id
+        }
         END { if (kind == "ledger") print "ledger", newest, ledger, currency }' "$1"
 }
 
@@ -115,7 +123,10 @@ hand_check() {
     for kind in "$@"; do
         local expected actual
         expected=$(hand_view "$list" "$currency" "$kind")
-        [ -n "$expected" ] || { fail "$label: $(basename "$list") has no $kind for $currency"; continue; }
+        if [ -z "$expected" ]; then
+            fail "$label: $(basename "$list") has no $kind for $currency"
+            continue
+        fi
         local prefix=${kind#ofx-}
         [ "$prefix" != entries ] || prefix=entry
         actual=$(grep "^$prefix " <<<"$reading" || true)
@@ -140,10 +151,22 @@ reading_sums() {
         }' <<<"$1"
 }
 
-# same_currencies NAME LISTED WRITTEN: the currencies a list gives are the ones written, one a line.
+# list_currencies LIST: the currencies a list worked out by hand gives, one a line.
+list_currencies() {
+    awk '$1 == "currency" { print $2 }' "$1" | sort
+}
+
+# same_currencies NAME LIST: kavrel-convert wrote a file (NAME_CCY.ofx) for each currency of LIST
+# and for no other.
 same_currencies() {
-    if [ "$2" != "$3" ]; then
-        fail "$1: the list gives the currencies $(echo $2), kavrel-convert wrote $(echo $3)"
+    local listed written file
+    listed=$(list_currencies "$2")
+    written=$(for file in "$work/$1"_*.ofx; do
+        file=${file%.ofx}
+        echo "${file##*_}"
+    done | sort)
+    if [ "$listed" != "$written" ]; then
+        fail "$1: currencies listed: ${listed//$'\n'/ }; written: ${written//$'\n'/ }"
         return 1
     fi
 }

@@ -42,7 +42,8 @@ function print_camt(document) {
                 throw new Error(`balance of type "${balance.type}"`);
             }
             const sign = balance.creditDebitIndicator === 'DBIT' ? -1 : 1;
-            lines.push(`${kind} ${balance.date} ${sign * cents(balance.amount.value)} ${balance.amount.currency}`);
+            const amount = sign * cents(balance.amount.value);
+            lines.push(`${kind} ${balance.date} ${amount} ${balance.amount.currency}`);
         }
         for (const entry of statement.transactions) {
             const sign = entry.creditDebitIndicator === 'DBIT' ? -1 : 1;
@@ -79,7 +80,8 @@ function print_ofx(document) {
     for (const response of responses) {
         const statement = response.STMTRS;
         for (const transaction of as_list(statement.BANKTRANLIST?.STMTTRN)) {
-            lines.push(`entry ${iso_day(transaction.DTPOSTED)} ${cents(transaction.TRNAMT)} ${id_field([transaction.FITID])}`);
+            const [day, id] = [iso_day(transaction.DTPOSTED), id_field([transaction.FITID])];
+            lines.push(`entry ${day} ${cents(transaction.TRNAMT)} ${id}`);
         }
         const ledger = statement.LEDGERBAL;
         lines.push(`ledger ${iso_day(ledger.DTASOF)} ${cents(ledger.BALAMT)} ${statement.CURDEF}`);
