@@ -23,11 +23,8 @@ done
 
 . "$here/../check_common.sh"
 make_work_folder
+. "$here/readers.sh"
 cd "$work"
-
-aq() {
-    aqbanking-cli -D "$work/aqbanking" "$@" 2>>"$work/aqbanking.log"
-}
 
 # The entries of a context file in file order: date|amount.
 entries() {
@@ -88,7 +85,27 @@ same() {
     fi
 }
 
-# check NAME FIXTURE -- CONVERTER OPTIONS: every currency of the export in every format.
+# by_hand NAME LIST: AqBanking reads from the MT940 and camt files of every currency of LIST, and
+# ofxdump from its OFX file, the entries and balances worked out by hand there, and no currency
+# more is written.
+by_hand() {
+    local name=$1 list=$2 code
+    same_currencies "$name" "$list" || return 0
+    for code in $(list_currencies "$list"); do
+        local files=$work/${name}_$code
+        hand_check "$name $code MT940 by AqBanking" "$list" "$code" \
+            "$(aqbanking_read mt940 "$files.mt940")" entries closing
+        hand_check "$name $code camt.053.001.02 by AqBanking" "$list" "$code" \
+            "$(aqbanking_read camt "$files.camt053")" entries opening closing
+        hand_check "$name $code camt.053.001.08 by AqBanking" "$list" "$code" \
+            "$(aqbanking_read camt "$files.camt08")" entries opening closing
+        hand_check "$name $code OFX by ofxdump" "$list" "$code" "$(ofxdump_read "$files.ofx")" \
+            ofx-entries ledger
+    done
+}
+
+# check NAME FIXTURE -- CONVERTER OPTIONS: every currency of the export in every format; with
+# hand_list set, also as that list worked out by hand says.
 check() {
     local name=$1 input=$2 failures_before=$failures
     shift 3
@@ -156,6 +173,7 @@ check() {
         [ -z "$repeated" ] || fail "$name $code: OFX transaction IDs repeat: $repeated"
         same "$name $code OFX ledger balance" "$(cut -d'|' -f1,2 <<<"$latest")" "$(ofx_read "$ofx" ledger)"
     done
+    [ -z "$hand_list" ] || by_hand "$name" "$hand_list"
     if [ "$failures" -eq "$failures_before" ]; then
         echo "ok   $name"
     fi
@@ -163,12 +181,19 @@ check() {
 
 data=$here/../aqbanking/data
 input_kind=fixture
+hand_list=
 check worked_example "$here/../data/worked_example.csv" --
+hand_list=$here/expected/example.txt
+check example "$here/../../examples/example.csv" -- --order descending
 for order in ascending descending; do
     for fixture in three_months activity_oldest_first activity_newest_first lf_quoted_fields names; do
+        hand_list=
+        [ "$fixture-$order" != activity_oldest_first-descending ] ||
+            hand_list=$here/expected/activity_oldest_first.txt
         check "$fixture-$order" "$data/$fixture.csv" -- --order "$order"
     done
 done
+hand_list=
 check three_months-daily "$data/three_months.csv" -- --period daily
 check names-standard "$data/names.csv" -- --dialect standard
 if [ -n "$real_exports" ] && [ -d "$real_exports" ]; then
