@@ -23,70 +23,6 @@ namespace kavrel {
 
 namespace {
 
-    constexpr const char* usage_text = R"(Usage: kavrel-convert [options] INPUT.csv
-
-Converts a PayPal CSV export ("history of all activities") into a statement file: MT940, or
-camt.053 or OFX with --output.
-The settings are those of the window: read from Kavrel.cfg in the working directory when it
-exists, else the default settings; the options below override them.
-
-  -o FILE                   output file (default: INPUT with its last three characters
-                            replaced by "txt"); - writes to standard output
-  --config FILE             read the settings from FILE instead of ./Kavrel.cfg
-  --currency CODE           currency whose transactions are converted (e.g. EUR)
-  --currency all            each currency of the export into its own file, named by putting
-                            _ and the code before the output's extension (history_USD.txt,
-                            history_EUR.txt); one line on standard output per file written.
-                            An export without a currency column is all in the configured
-                            currency and goes into that currency's file. Not with -o -
-  --period monthly|daily    one statement per month or per day
-  --format structured|unstructured
-                            MT940 variant of the :86: lines
-  --order ascending|descending
-                            date order of the statements and entries
-  --output mt940|camt053|ofx
-                            the statement format: MT940, ISO 20022 camt.053 (XML) or OFX 1.0.2;
-                            the default output file ends in txt, xml or ofx
-  --camt-version 02|08      camt.053.001.02 (the default, read by most importers) or .08
-  --dialect designed|standard
-                            designed: a :940: first line and no entry date in :61: lines;
-                            standard: no :940: line and the entry date in every :61: line,
-                            for readers that refuse the first or misread credits
-  --language 1..7           language of the messages and fee texts: 1 English,
-                            2 Nederlands, 3 Deutsch, 4 Francais, 5 Polski, 6 Italiano, 7 Espanol
-  --account TEXT            account number: at most 10 digits (unstructured, padded with
-                            leading zeros) or 30 characters (structured); one the format
-                            cannot hold is refused
-  --invoice-prefix TEXT     text before the invoice number
-  --sepa-credit TEXT        SEPA transaction code of credits
-  --sepa-debit TEXT         SEPA transaction code of debits
-  --col-date N, --col-name N, --col-currency N, --col-gross N, --col-fee N,
-  --col-invoice N, --col-balance N, --col-address N, --col-reference N, --col-type N
-                            CSV column (counted from 1) of each value
-  --columns recognised|configured
-                            take the columns from the export's header titles (the default;
-                            a header that is not recognised falls back to the configured
-                            columns) or from the settings; a --col-* option always overrides
-                            its own column
-  --date-order dmy|mdy|ymd  the order of day, month and year in the export's dates; without
-                            it the export's dates, their sequence, separators, time zones and
-                            currencies decide, and an export they do not decide is refused
-  --describe                show what the export was recognised as (columns, date format and
-                            what decided it, decimal mark, row order, currencies, rows
-                            skipped) instead of converting
-  --layout                  show each column's number, header title and first data value
-                            instead of converting
-  --help                    show this text
-  --version                 show the version
-
-Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened, its
-columns do not fit, a value does not read or the order of its dates cannot be told, 3 output
-cannot be written, 4 converted but some rows do not follow from the balance before them, 64
-usage error or an account number the format cannot hold. With status 1 nothing is written: an
-earlier output file stays as it was. With --currency all the status is the worst of the
-currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record to write.
-)";
-
     struct UsageError {
         std::string message;
     };
@@ -104,18 +40,12 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         bool help = false;
         bool version = false;
         std::vector<std::function<void(ConversionSettings&)>> overrides;
-    };
 
-    std::int32_t choice(const std::string& option, const std::string& value, std::string_view first,
-        std::string_view second)
-    {
-        if (value == first)
-            return 0;
-        if (value == second)
-            return 1;
-        throw UsageError { option + " takes " + std::string(first) + " or " + std::string(second)
-            + ", not \"" + value + "\"" };
-    }
+        void override_with(std::function<void(ConversionSettings&)> apply)
+        {
+            overrides.push_back(std::move(apply));
+        }
+    };
 
     DateOrder date_order_option(const std::string& value)
     {
@@ -128,32 +58,259 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         throw UsageError { "--date-order takes dmy, mdy or ymd, not \"" + value + "\"" };
     }
 
+    struct Option;
+    using ReadOption = void (*)(Request&, const Option&, const std::string& value);
+
+    // One command-line option: how it is written, what --help says of it, how it is read.
+    struct Option {
+        std::string_view name;
+        std::string_view argument; // empty for a switch
+        // Lines parted by "\n"; empty when the option shares the help of the next one.
+        std::string_view help;
+        ReadOption read; // none for a line of help on another value of the option above
+    };
+
+    // An option whose argument lists two values, "first|second".
+    std::int32_t choice(const Option& option, const std::string& value)
+    {
+        const std::size_t bar = option.argument.find('|');
+        const std::string_view first = option.argument.substr(0, bar);
+        const std::string_view second = option.argument.substr(bar + 1);
+        if (value == first)
+            return 0;
+        if (value == second)
+            return 1;
+        throw UsageError { std::string(option.name) + " takes " + std::string(first) + " or "
+            + std::string(second) + ", not \"" + value + "\"" };
+    }
+
+    void read_currency(Request& request, const Option&, const std::string& value)
+    {
+        // Lower case: "ALL" is the code of the Albanian lek.
+        request.all_currencies = value == "all";
+        if (request.all_currencies)
+            return;
+        // The code is written into every balance line: three capitals, nothing else.
+        if (!currency_code_valid(value))
+            throw UsageError { "--currency takes a code of three capitals A-Z, not \"" + value
+                + "\"" };
+        request.override_with([value](ConversionSettings& s) {
+            s.currency_code = value;
+            s.currency_index = currency_position(value);
+        });
+    }
+
+    // An option choosing one of two values of an int setting.
+    template <std::int32_t ConversionSettings::*Field, std::int32_t First, std::int32_t Second>
+    void read_either(Request& request, const Option& option, const std::string& value)
+    {
+        const std::int32_t picked = choice(option, value) == 0 ? First : Second;
+        request.override_with([picked](ConversionSettings& s) { s.*Field = picked; });
+    }
+
+    void read_output(Request& request, const Option&, const std::string& value)
+    {
+        const std::int32_t format = value == "mt940" ? output_mt940
+            : value == "camt053"                     ? output_camt053
+            : value == "ofx"                         ? output_ofx
+                                                     : -1;
+        if (format < 0)
+            throw UsageError { "--output takes mt940, camt053 or ofx, not \"" + value + "\"" };
+        request.override_with([format](ConversionSettings& s) { s.output_format = format; });
+    }
+
+    void read_language(Request& request, const Option&, const std::string& value)
+    {
+        const auto language = whole_number(value);
+        if (!language || !valid_language(*language))
+            throw UsageError { "--language takes a number from 1 to "
+                + std::to_string(language_count) + ", not \"" + value + "\"" };
+        request.override_with([language](ConversionSettings& s) { s.language_index = *language; });
+    }
+
+    template <std::string ConversionSettings::*Field>
+    void read_text(Request& request, const Option&, const std::string& value)
+    {
+        request.override_with([value](ConversionSettings& s) { s.*Field = value; });
+    }
+
+    // Index: the column's place among the settings' column fields, as ColumnChoice counts them.
+    template <std::int32_t ConversionSettings::*Field, std::size_t Index>
+    void read_column(Request& request, const Option& option, const std::string& value)
+    {
+        const auto number = whole_number(value);
+        if (!number)
+            throw UsageError { std::string(option.name) + " takes a column number, not \"" + value
+                + "\"" };
+        request.choice.given[Index] = true;
+        request.override_with([number](ConversionSettings& s) { s.*Field = *number; });
+    }
+
+    using S = ConversionSettings;
+    // In the order --help lists them.
+    constexpr Option options[] {
+        { "-o", "FILE",
+            "output file (default: INPUT with its last three characters\n"
+            "replaced by \"txt\"); - writes to standard output",
+            [](Request& r, const Option&, const std::string& v) { r.output = v; } },
+        { "--config", "FILE", "read the settings from FILE instead of ./Kavrel.cfg",
+            [](Request& r, const Option&, const std::string& v) { r.config = v; } },
+        { "--currency", "CODE", "currency whose transactions are converted (e.g. EUR)",
+            read_currency },
+        { "--currency", "all",
+            "each currency of the export into its own file, named by putting\n"
+            "_ and the code before the output's extension (history_USD.txt,\n"
+            "history_EUR.txt); one line on standard output per file written.\n"
+            "An export without a currency column is all in the configured\n"
+            "currency and goes into that currency's file. Not with -o -",
+            nullptr },
+        { "--period", "monthly|daily", "one statement per month or per day",
+            read_either<&S::statement_period, 0, 1> },
+        { "--format", "structured|unstructured", "MT940 variant of the :86: lines",
+            read_either<&S::mt940_format, 0, 1> },
+        { "--order", "ascending|descending", "date order of the statements and entries",
+            read_either<&S::date_order, 0, 1> },
+        { "--output", "mt940|camt053|ofx",
+            "the statement format: MT940, ISO 20022 camt.053 (XML) or OFX 1.0.2;\n"
+            "the default output file ends in txt, xml or ofx",
+            read_output },
+        { "--camt-version", "02|08", "camt.053.001.02 (the default, read by most importers) or .08",
+            read_either<&S::camt_version, camt_version_02, camt_version_08> },
+        { "--dialect", "designed|standard",
+            "designed: a :940: first line and no entry date in :61: lines;\n"
+            "standard: no :940: line and the entry date in every :61: line,\n"
+            "for readers that refuse the first or misread credits",
+            read_either<&S::mt940_dialect, dialect_designed, dialect_standard> },
+        { "--language", "1..7",
+            "language of the messages and fee texts: 1 English,\n"
+            "2 Nederlands, 3 Deutsch, 4 Francais, 5 Polski, 6 Italiano, 7 Espanol",
+            read_language },
+        { "--account", "TEXT",
+            "account number: at most 10 digits (unstructured, padded with\n"
+            "leading zeros) or 30 characters (structured); one the format\n"
+            "cannot hold is refused",
+            [](Request& r, const Option&, const std::string& v) { r.account = v; } },
+        { "--invoice-prefix", "TEXT", "text before the invoice number",
+            read_text<&S::invoice_prefix> },
+        { "--sepa-credit", "TEXT", "SEPA transaction code of credits",
+            read_text<&S::sepa_code_credit> },
+        { "--sepa-debit", "TEXT", "SEPA transaction code of debits",
+            read_text<&S::sepa_code_debit> },
+        { "--col-date", "N", "", read_column<&S::col_date, 0> },
+        { "--col-name", "N", "", read_column<&S::col_name, 1> },
+        { "--col-currency", "N", "", read_column<&S::col_currency, 2> },
+        { "--col-gross", "N", "", read_column<&S::col_gross, 3> },
+        { "--col-fee", "N", "", read_column<&S::col_fee, 4> },
+        { "--col-invoice", "N", "", read_column<&S::col_invoice, 5> },
+        { "--col-balance", "N", "", read_column<&S::col_balance, 6> },
+        { "--col-address", "N", "", read_column<&S::col_address, 7> },
+        { "--col-reference", "N", "", read_column<&S::col_reference, 8> },
+        { "--col-type", "N", "CSV column (counted from 1) of each value",
+            read_column<&S::col_type, 9> },
+        { "--columns", "recognised|configured",
+            "take the columns from the export's header titles (the default;\n"
+            "a header that is not recognised falls back to the configured\n"
+            "columns) or from the settings; a --col-* option always overrides\n"
+            "its own column",
+            [](Request& r, const Option& o, const std::string& v) {
+                r.choice.recognise = choice(o, v) == 0;
+            } },
+        { "--date-order", "dmy|mdy|ymd",
+            "the order of day, month and year in the export's dates; without\n"
+            "it the export's dates, their sequence, separators, time zones and\n"
+            "currencies decide, and an export they do not decide is refused",
+            [](Request& r, const Option&, const std::string& v) {
+                r.choice.date_order = date_order_option(v);
+            } },
+        { "--describe", "",
+            "show what the export was recognised as (columns, date format and\n"
+            "what decided it, decimal mark, row order, currencies, rows\n"
+            "skipped) instead of converting",
+            [](Request& r, const Option&, const std::string&) { r.describe = true; } },
+        { "--layout", "",
+            "show each column's number, header title and first data value\n"
+            "instead of converting",
+            [](Request& r, const Option&, const std::string&) { r.layout = true; } },
+        { "--help", "", "show this text",
+            [](Request& r, const Option&, const std::string&) { r.help = true; } },
+        { "--version", "", "show the version",
+            [](Request& r, const Option&, const std::string&) { r.version = true; } },
+    };
+
+    const Option* find_option(std::string_view name)
+    {
+        if (name == "-h") // the short form, not listed
+            name = "--help";
+        for (const Option& option : options)
+            if (option.name == name && option.read)
+                return &option;
+        return nullptr;
+    }
+
+    // The options' part of --help: name and argument, then the help from the 29th column on (on
+    // a line of its own after a long name); options that share a help are listed before it.
+    std::string options_help()
+    {
+        constexpr std::size_t help_column = 28;
+        constexpr std::size_t line_width = 88;
+        std::string text;
+        std::string line = "  ";
+        for (const Option& option : options) {
+            const std::string item = std::string(option.name)
+                + (option.argument.empty() ? "" : " " + std::string(option.argument));
+            if (line.size() > 2) {
+                line += ',';
+                if (line.size() + 1 + item.size() > line_width) {
+                    text += line + '\n';
+                    line = "  ";
+                } else {
+                    line += ' ';
+                }
+            }
+            line += item;
+            if (option.help.empty())
+                continue;
+            text += line;
+            if (line.size() + 2 <= help_column)
+                text += std::string(help_column - line.size(), ' ');
+            else
+                text += '\n' + std::string(help_column, ' ');
+            for (std::size_t at = 0;;) {
+                const std::size_t end = option.help.find('\n', at);
+                text += option.help.substr(at, end - at);
+                text += '\n';
+                if (end == std::string_view::npos)
+                    break;
+                text += std::string(help_column, ' ');
+                at = end + 1;
+            }
+            line = "  ";
+        }
+        return text;
+    }
+
+    std::string usage_text()
+    {
+        return R"(Usage: kavrel-convert [options] INPUT.csv
+
+Converts a PayPal CSV export ("history of all activities") into a statement file: MT940, or
+camt.053 or OFX with --output.
+The settings are those of the window: read from Kavrel.cfg in the working directory when it
+exists, else the default settings; the options below override them.
+
+)" + options_help()
+            + R"(
+Exit status: 0 converted, 1 no record of the currency, 2 input cannot be opened, its
+columns do not fit, a value does not read or the order of its dates cannot be told, 3 output
+cannot be written, 4 converted but some rows do not follow from the balance before them, 64
+usage error or an account number the format cannot hold. With status 1 nothing is written: an
+earlier output file stays as it was. With --currency all the status is the worst of the
+currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record to write.
+)";
+    }
+
     Request parse(const std::vector<std::string>& args)
     {
-        using Field = std::int32_t ConversionSettings::*;
-        using Text = std::string ConversionSettings::*;
-        static const std::map<std::string, Field> column_options {
-            { "--col-date", &ConversionSettings::col_date },
-            { "--col-name", &ConversionSettings::col_name },
-            { "--col-currency", &ConversionSettings::col_currency },
-            { "--col-gross", &ConversionSettings::col_gross },
-            { "--col-fee", &ConversionSettings::col_fee },
-            { "--col-invoice", &ConversionSettings::col_invoice },
-            { "--col-balance", &ConversionSettings::col_balance },
-            { "--col-address", &ConversionSettings::col_address },
-            { "--col-reference", &ConversionSettings::col_reference },
-            { "--col-type", &ConversionSettings::col_type },
-        };
-        // In the order of the settings' column fields.
-        static const std::string column_order[] = { "--col-date", "--col-name", "--col-currency",
-            "--col-gross", "--col-fee", "--col-invoice", "--col-balance", "--col-address",
-            "--col-reference", "--col-type" };
-        static const std::map<std::string, Text> text_options {
-            { "--invoice-prefix", &ConversionSettings::invoice_prefix },
-            { "--sepa-credit", &ConversionSettings::sepa_code_credit },
-            { "--sepa-debit", &ConversionSettings::sepa_code_debit },
-        };
-
         Request request;
         bool options_ended = false;
         for (std::size_t i = 0; i < args.size(); ++i) {
@@ -168,109 +325,16 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
                 options_ended = true;
                 continue;
             }
-            if (arg == "--help" || arg == "-h") {
-                request.help = true;
-                continue;
-            }
-            if (arg == "--version") {
-                request.version = true;
-                continue;
-            }
-            if (arg == "--layout") {
-                request.layout = true;
-                continue;
-            }
-            if (arg == "--describe") {
-                request.describe = true;
-                continue;
-            }
-            const bool known = arg == "-o" || arg == "--config" || arg == "--currency"
-                || arg == "--period" || arg == "--format" || arg == "--order" || arg == "--dialect"
-                || arg == "--output" || arg == "--camt-version" || arg == "--language"
-                || arg == "--account" || arg == "--columns" || arg == "--date-order"
-                || column_options.count(arg) || text_options.count(arg);
-            if (!known)
+            const Option* option = find_option(arg);
+            if (!option)
                 throw UsageError { "unknown option " + arg };
-            if (i + 1 >= args.size())
-                throw UsageError { arg + " needs a value" };
-            const std::string value = args[++i];
-            if (arg == "-o") {
-                request.output = value;
-            } else if (arg == "--config") {
-                request.config = value;
-            } else if (arg == "--account") {
-                request.account = value;
-            } else if (arg == "--date-order") {
-                request.choice.date_order = date_order_option(value);
-            } else if (arg == "--columns") {
-                request.choice.recognise = choice(arg, value, "recognised", "configured") == 0;
-            } else if (arg == "--currency" && value == "all") {
-                // Lower case: "ALL" is the code of the Albanian lek.
-                request.all_currencies = true;
-            } else if (arg == "--currency") {
-                request.all_currencies = false;
-                // The code is written into every balance line: three capitals, nothing else.
-                if (!currency_code_valid(value))
-                    throw UsageError { "--currency takes a code of three capitals A-Z, not \""
-                        + value + "\"" };
-                request.overrides.push_back([value](ConversionSettings& s) {
-                    s.currency_code = value;
-                    s.currency_index = currency_position(value);
-                });
-            } else if (arg == "--period") {
-                const std::int32_t period = choice(arg, value, "monthly", "daily");
-                request.overrides.push_back(
-                    [period](ConversionSettings& s) { s.statement_period = period; });
-            } else if (arg == "--format") {
-                const std::int32_t format = choice(arg, value, "structured", "unstructured");
-                request.overrides.push_back(
-                    [format](ConversionSettings& s) { s.mt940_format = format; });
-            } else if (arg == "--order") {
-                const std::int32_t order = choice(arg, value, "ascending", "descending");
-                request.overrides.push_back(
-                    [order](ConversionSettings& s) { s.date_order = order; });
-            } else if (arg == "--dialect") {
-                const std::int32_t dialect = choice(arg, value, "designed", "standard") == 0
-                    ? dialect_designed
-                    : dialect_standard;
-                request.overrides.push_back(
-                    [dialect](ConversionSettings& s) { s.mt940_dialect = dialect; });
-            } else if (arg == "--output") {
-                const std::int32_t format = value == "mt940" ? output_mt940
-                    : value == "camt053"                     ? output_camt053
-                    : value == "ofx"                         ? output_ofx
-                                                             : -1;
-                if (format < 0)
-                    throw UsageError { "--output takes mt940, camt053 or ofx, not \"" + value
-                        + "\"" };
-                request.overrides.push_back(
-                    [format](ConversionSettings& s) { s.output_format = format; });
-            } else if (arg == "--camt-version") {
-                const std::int32_t version
-                    = choice(arg, value, "02", "08") == 0 ? camt_version_02 : camt_version_08;
-                request.overrides.push_back(
-                    [version](ConversionSettings& s) { s.camt_version = version; });
-            } else if (arg == "--language") {
-                const auto language = whole_number(value);
-                if (!language || !valid_language(*language))
-                    throw UsageError { "--language takes a number from 1 to "
-                        + std::to_string(language_count) + ", not \"" + value + "\"" };
-                request.overrides.push_back(
-                    [language](ConversionSettings& s) { s.language_index = *language; });
-            } else if (const auto column = column_options.find(arg);
-                       column != column_options.end()) {
-                const auto number = whole_number(value);
-                if (!number)
-                    throw UsageError { arg + " takes a column number, not \"" + value + "\"" };
-                const auto at = std::find(std::begin(column_order), std::end(column_order), arg);
-                request.choice.given[static_cast<std::size_t>(at - std::begin(column_order))]
-                    = true;
-                request.overrides.push_back([field = column->second, number](
-                                                ConversionSettings& s) { s.*field = *number; });
-            } else {
-                request.overrides.push_back([field = text_options.at(arg), value](
-                                                ConversionSettings& s) { s.*field = value; });
+            std::string value;
+            if (!option->argument.empty()) {
+                if (i + 1 >= args.size())
+                    throw UsageError { arg + " needs a value" };
+                value = args[++i];
             }
+            option->read(request, *option, value);
         }
         return request;
     }
@@ -681,42 +745,47 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         }
     }
 
-} // namespace
-
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    Request request;
-    ConversionSettings settings;
-    try {
-        request = parse(args);
-        if (request.help) {
-            out << usage_text;
-            return exit_converted;
-        }
-        if (request.version) {
-            out << "kavrel-convert " << KAVREL_VERSION << '\n';
-            return exit_converted;
-        }
-        if (!request.input)
-            throw UsageError { "no input file given" };
-        if (request.all_currencies && request.output == "-")
-            throw UsageError {
-                "--currency all writes a file per currency and cannot write to standard output"
-            };
-        std::vector<std::string> notes;
-        settings = settings_for(request, notes);
-        for (const std::string& note : notes)
-            err << note << '\n';
-    } catch (const UsageError& error) {
-        err << "kavrel-convert: " << error.message
+    void report_usage_error(std::string_view message, std::ostream& err)
+    {
+        err << "kavrel-convert: " << message
             << "\nTry 'kavrel-convert --help' for more information.\n";
-        return exit_usage;
     }
 
-    const MessageTexts texts = message_texts(settings.language_index, {});
-    const std::string& input_file_name = *request.input;
+    // The request and its settings; a status when the command ends here (help, version, a
+    // usage error).
+    std::optional<int> read_request(const std::vector<std::string>& args, Request& request,
+        ConversionSettings& settings, std::ostream& out, std::ostream& err)
+    {
+        try {
+            request = parse(args);
+            if (request.help) {
+                out << usage_text();
+                return exit_converted;
+            }
+            if (request.version) {
+                out << "kavrel-convert " << KAVREL_VERSION << '\n';
+                return exit_converted;
+            }
+            if (!request.input)
+                throw UsageError { "no input file given" };
+            if (request.all_currencies && request.output == "-")
+                throw UsageError {
+                    "--currency all writes a file per currency and cannot write to standard output"
+                };
+            std::vector<std::string> notes;
+            settings = settings_for(request, notes);
+            for (const std::string& note : notes)
+                err << note << '\n';
+        } catch (const UsageError& error) {
+            report_usage_error(error.message, err);
+            return exit_usage;
+        }
+        return std::nullopt;
+    }
 
-    if (request.layout) {
+    int show_layout(const std::string& input_file_name, const ConversionSettings& settings,
+        const MessageTexts& texts, std::ostream& out, std::ostream& err)
+    {
         const auto rows = layout_check(input_file_name);
         if (!rows) {
             report_input_error(rows.error(), texts, err);
@@ -731,36 +800,59 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return exit_converted;
     }
 
-    if (request.describe) {
+    int show_description(const Request& request, const ConversionSettings& settings,
+        const MessageTexts& texts, std::ostream& out, std::ostream& err)
+    {
         const auto reading
-            = read_export(file_opener(input_file_name), settings, request.choice, true);
+            = read_export(file_opener(*request.input), settings, request.choice, true);
         if (!reading) {
             report_input_error(reading.error(), texts, err);
             return exit_bad_input;
         }
-        print_description(*reading, settings, input_file_name, out);
+        print_description(*reading, settings, *request.input, out);
         return exit_converted;
     }
 
-    if (const auto account_error = account_usage_error(request, settings)) {
-        err << "kavrel-convert: " << *account_error
-            << "\nTry 'kavrel-convert --help' for more information.\n";
-        return exit_usage;
+    int convert(const Request& request, ConversionSettings& settings, const MessageTexts& texts,
+        std::ostream& out, std::ostream& err)
+    {
+        if (const auto account_error = account_usage_error(request, settings)) {
+            report_usage_error(*account_error, err);
+            return exit_usage;
+        }
+        const std::string& input_file_name = *request.input;
+        const bool to_standard_output = request.output == "-";
+        const std::string output_file_name = to_standard_output
+            ? std::string(standard_output_name)
+            : request.output.value_or(
+                output_file_name_for(input_file_name, output_extension(settings.output_format)));
+        if (request.all_currencies)
+            return convert_each(
+                input_file_name, output_file_name, settings, texts, request, out, err);
+        const ConversionOutcome outcome = to_standard_output
+            ? convert_to_stream(input_file_name, out, settings, texts, request.choice)
+            : convert_export_file(
+                input_file_name, output_file_name, settings, texts, request.choice);
+        const Report report { request, texts, settings.language_index, err };
+        // With "-o -" standard output holds the statements alone.
+        return report.conversion(
+            outcome, output_file_name, to_standard_output ? err : out, {}, true);
     }
 
-    const bool to_standard_output = request.output == "-";
-    const std::string output_file_name = to_standard_output
-        ? std::string(standard_output_name)
-        : request.output.value_or(
-            output_file_name_for(input_file_name, output_extension(settings.output_format)));
-    if (request.all_currencies)
-        return convert_each(input_file_name, output_file_name, settings, texts, request, out, err);
-    const ConversionOutcome outcome = to_standard_output
-        ? convert_to_stream(input_file_name, out, settings, texts, request.choice)
-        : convert_export_file(input_file_name, output_file_name, settings, texts, request.choice);
-    const Report report { request, texts, settings.language_index, err };
-    // With "-o -" standard output holds the statements alone.
-    return report.conversion(outcome, output_file_name, to_standard_output ? err : out, {}, true);
+} // namespace
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    Request request;
+    ConversionSettings settings;
+    if (const auto status = read_request(args, request, settings, out, err))
+        return *status;
+    const MessageTexts texts = message_texts(settings.language_index, {});
+    if (request.layout)
+        return show_layout(*request.input, settings, texts, out, err);
+    if (request.describe)
+        return show_description(request, settings, texts, out, err);
+    return convert(request, settings, texts, out, err);
 }
 
 } // namespace kavrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace kavrel {
 
@@ -80,6 +81,59 @@ namespace {
         return true;
     }
 
+    // The exponent of "e-3", "E+10" and the like at text[at], moving at past it; 0 when there is
+    // none (a bare "e" is left over and makes the text no number).
+    long long read_exponent(std::string_view text, std::size_t& at)
+    {
+        if (at >= text.size() || (text[at] != 'e' && text[at] != 'E'))
+            return 0;
+        std::size_t e = at + 1;
+        bool negative = false;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
+            negative = text[e++] == '-';
+        const std::size_t start = e;
+        long long exponent = 0;
+        while (e < text.size() && is_digit(text[e])) {
+            exponent = std::min(exponent * 10 + (text[e] - '0'), 1'000'000LL);
+            ++e;
+        }
+        if (e == start)
+            return 0;
+        at = e;
+        return negative ? -exponent : exponent;
+    }
+
+    // whole.fraction x 10^exponent in cents, to the nearest hundredth; nullopt beyond the
+    // digits an amount may have.
+    std::optional<Cents> scaled_cents(
+        std::string_view whole, std::string_view fraction, long long exponent)
+    {
+        std::string digits(whole);
+        digits.append(fraction);
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        if (digits.empty())
+            return Cents(0);
+        // cents = digits * 10^shift
+        const long long shift = exponent - static_cast<long long>(fraction.size()) + 2;
+        const long long length = static_cast<long long>(digits.size());
+        if (length + shift > static_cast<long long>(max_whole_digits) + 2)
+            return std::nullopt;
+        Cents cents = 0;
+        if (shift >= 0) {
+            cents = digits_value(digits);
+            for (long long i = 0; i < shift; ++i)
+                cents *= 10;
+            return cents;
+        }
+        const long long kept = length + shift;
+        if (kept > 0)
+            cents
+                = digits_value(std::string_view(digits).substr(0, static_cast<std::size_t>(kept)));
+        if (kept >= 0 && digits[static_cast<std::size_t>(kept)] >= '5')
+            cents += 1; // nearest hundredth
+        return cents;
+    }
+
 } // namespace
 
 AmountValue amount_value(std::string_view text)
@@ -106,52 +160,13 @@ AmountValue amount_value(std::string_view text)
     }
     if (whole.empty() && fraction.empty())
         return {};
-    long long exponent = 0;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        std::size_t e = at + 1;
-        bool exponent_negative = false;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-'))
-            exponent_negative = text[e++] == '-';
-        const std::size_t exponent_start = e;
-        while (e < text.size() && is_digit(text[e])) {
-            exponent = std::min(exponent * 10 + (text[e] - '0'), 1'000'000LL);
-            ++e;
-        }
-        if (e > exponent_start) {
-            at = e;
-            if (exponent_negative)
-                exponent = -exponent;
-        } else {
-            exponent = 0; // a bare "e" is left over and makes the text no number
-        }
-    }
+    const long long exponent = read_exponent(text, at);
     if (at != text.size())
         return {};
-
-    std::string digits(whole);
-    digits.append(fraction);
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-    // cents = digits * 10^shift
-    const long long shift = exponent - static_cast<long long>(fraction.size()) + 2;
-    Cents cents = 0;
-    if (!digits.empty()) {
-        const long long length = static_cast<long long>(digits.size());
-        if (length + shift > static_cast<long long>(max_whole_digits) + 2)
-            return {};
-        if (shift >= 0) {
-            cents = digits_value(digits);
-            for (long long i = 0; i < shift; ++i)
-                cents *= 10;
-        } else {
-            const long long kept = length + shift;
-            if (kept > 0)
-                cents = digits_value(
-                    std::string_view(digits).substr(0, static_cast<std::size_t>(kept)));
-            if (kept >= 0 && digits[static_cast<std::size_t>(kept)] >= '5')
-                cents += 1; // nearest hundredth
-        }
-    }
-    return { negative ? -cents : cents, true };
+    const auto cents = scaled_cents(whole, fraction, exponent);
+    if (!cents)
+        return {};
+    return { negative ? -*cents : *cents, true };
 }
 
 std::string cents_digits(Cents value)

@@ -164,6 +164,26 @@ namespace {
         return written;
     }
 
+    // Counts a row by its kind; true when it is booked.
+    bool count_kind(RowKind kind, RowTally& tally)
+    {
+        switch (kind) {
+        case RowKind::booked:
+            ++tally.booked;
+            return true;
+        case RowKind::other_currency:
+            ++tally.skipped.other_currency;
+            break;
+        case RowKind::memo:
+            ++tally.skipped.memo;
+            break;
+        case RowKind::cart_item:
+            ++tally.skipped.cart_item;
+            break;
+        }
+        return false;
+    }
+
 } // namespace
 
 ZoneReading read_zone(std::string_view zone)
@@ -244,26 +264,53 @@ bool RowPreparer::info_to_mend(const ExportRow& row) const
     return false;
 }
 
+// Inline: prepare runs it for every booked row.
+[[gnu::always_inline]] inline void RowPreparer::read_moment(const ExportRow& row, BookedRow& booked)
+{
+    // Rows mostly share their zone: it is read again only when it changes.
+    if (zones_ && row[ExportValue::time_zone] != last_zone_) {
+        last_zone_ = row[ExportValue::time_zone];
+        last_zone_reading_ = read_zone(last_zone_);
+    }
+    const RowMoment moment
+        = moment_of(row[ExportValue::time], zones_ ? &last_zone_reading_ : nullptr);
+    booked.moment = moment.seconds;
+    booked.zone = moment.zone;
+}
+
+void RowPreparer::append_entry(const ExportRow& row, BookedRow& booked, std::string& text) const
+{
+    EntryFacts entry;
+    entry.date = booked.date;
+    entry.time = row[ExportValue::time];
+    if (zones_) {
+        entry.zone = row[ExportValue::time_zone];
+        entry.zone_offset = last_zone_reading_.offset;
+    }
+    entry.gross = booked.gross;
+    entry.debit = booked.debit;
+    entry.balance = booked.balance;
+    entry.offset = booked.offset;
+    entry.type_code = booked.debit ? settings_.sepa_code_debit : settings_.sepa_code_credit;
+    entry.reference = row[ExportValue::reference];
+    entry.type = row[ExportValue::type];
+    entry.name = row[ExportValue::name];
+    entry.address = row[ExportValue::address];
+    entry.invoice = row[ExportValue::invoice];
+    entries_->append_entry(text, entry);
+    if (!entry.reference.empty())
+        booked.reference_key = std::hash<std::string_view> {}(entry.reference) | 1;
+    booked.text_length = text.size() - booked.text_start;
+}
+
 RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& row, RowTally& tally,
     std::string& text, BookedRow& booked, RowProblem& problem)
 {
     if (currencies_)
         tally.currencies(row[ExportValue::currency]);
     ++tally.rows;
-    switch (classify_(row)) {
-    case RowKind::booked:
-        ++tally.booked;
-        break;
-    case RowKind::other_currency:
-        ++tally.skipped.other_currency;
+    if (!count_kind(classify_(row), tally))
         return Outcome::skipped;
-    case RowKind::memo:
-        ++tally.skipped.memo;
-        return Outcome::skipped;
-    case RowKind::cart_item:
-        ++tally.skipped.cart_item;
-        return Outcome::skipped;
-    }
     reader.complete(row);
     const auto fails = [&](RowProblem::Kind kind, ExportValue value) {
         problem = { kind, value };
@@ -275,16 +322,8 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     if (!date)
         return fails(RowProblem::Kind::date, ExportValue::date);
     booked.date = *date;
-    if (times_) {
-        if (zones_ && row[ExportValue::time_zone] != last_zone_) {
-            last_zone_ = row[ExportValue::time_zone];
-            last_zone_reading_ = read_zone(last_zone_);
-        }
-        const RowMoment moment
-            = moment_of(row[ExportValue::time], zones_ ? &last_zone_reading_ : nullptr);
-        booked.moment = moment.seconds;
-        booked.zone = moment.zone;
-    }
+    if (times_)
+        read_moment(row, booked);
     const auto gross = parse_amount(row[ExportValue::gross], mark_);
     if (!gross)
         return fails(RowProblem::Kind::amount, ExportValue::gross);
@@ -304,27 +343,7 @@ RowPreparer::Outcome RowPreparer::prepare(ExportRowReader& reader, ExportRow& ro
     ++tally.taken;
     booked.text_start = text.size();
     if (entries_) {
-        EntryFacts entry;
-        entry.date = booked.date;
-        entry.time = row[ExportValue::time];
-        if (zones_) {
-            entry.zone = row[ExportValue::time_zone];
-            entry.zone_offset = last_zone_reading_.offset;
-        }
-        entry.gross = booked.gross;
-        entry.debit = booked.debit;
-        entry.balance = booked.balance;
-        entry.offset = booked.offset;
-        entry.type_code = booked.debit ? settings_.sepa_code_debit : settings_.sepa_code_credit;
-        entry.reference = row[ExportValue::reference];
-        entry.type = row[ExportValue::type];
-        entry.name = row[ExportValue::name];
-        entry.address = row[ExportValue::address];
-        entry.invoice = row[ExportValue::invoice];
-        entries_->append_entry(text, entry);
-        if (!entry.reference.empty())
-            booked.reference_key = std::hash<std::string_view> {}(entry.reference) | 1;
-        booked.text_length = text.size() - booked.text_start;
+        append_entry(row, booked, text);
         return Outcome::booked;
     }
     append_entry_lines(text, booked,

@@ -123,6 +123,9 @@ public:
 private:
     // Whether the designed dialect's :86: line of row holds what mt940_text mends.
     bool info_to_mend(const ExportRow& row) const;
+    void read_moment(const ExportRow& row, BookedRow& booked);
+    // The entry of the other formats, from the row's values.
+    void append_entry(const ExportRow& row, BookedRow& booked, std::string& text) const;
 
     ExportColumns columns_;
     DateOrder date_order_;
