@@ -230,24 +230,6 @@ TEST(value_recognition, titles_of_more_languages_confirm_what_the_values_find)
 
 namespace {
 
-// The header line of an export in a made-up language: every letter of its titles swapped for
-// another, so no title is in any language while quotes, blanks, BOM and commas stay.
-std::string made_up_header(const std::string& csv)
-{
-    constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
-    constexpr std::string_view swapped = "ovkturzarxgnslefjmhdibywqc";
-    std::string made_up = csv;
-    for (std::size_t at = 0; at < made_up.size() && made_up[at] != '\n'; ++at) {
-        char& c = made_up[at];
-        if (c >= 'a' && c <= 'z')
-            c = swapped[letters.find(c)];
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(
-                swapped[letters.find(static_cast<char>(c - 'A' + 'a'))] - 'a' + 'A');
-    }
-    return made_up;
-}
-
 // The files --currency all writes for an export, by currency.
 std::vector<std::pair<std::string, std::string>> each_currency(
     const std::string& csv, const ConversionSettings& settings)
@@ -291,7 +273,7 @@ TEST(value_recognition, every_family_in_a_made_up_language_converts_as_its_engli
     for (const Case& test : cases) {
         const std::string english
             = kavrel::testing::data_file(std::string("families/") + test.fixture);
-        const std::string made_up = made_up_header(english);
+        const std::string made_up = kavrel::testing::made_up_header(english);
         ConversionSettings settings = kavrel::testing::example_settings();
         // Every configured column on the time: only recognition puts the values right.
         const auto fields = column_fields(settings);
