@@ -292,6 +292,17 @@ TEST(value_recognition, every_family_in_a_made_up_language_converts_as_its_engli
         ASSERT_TRUE(reading) << test.fixture;
         const ExportLayout& layout = reading->layout;
         ASSERT_TRUE(layout.recognised()) << test.fixture;
+        const auto titled = read_export(text_opener(english), settings, ColumnChoice {}, false);
+        ASSERT_TRUE(titled) << test.fixture;
+        // The columns read are the English twin's; the status is read for nothing, and values
+        // do not look for it.
+        for (std::size_t i = 0; i < export_value_count; ++i) {
+            const auto value = static_cast<ExportValue>(i);
+            if (value == ExportValue::status)
+                continue;
+            EXPECT_EQ(reading->columns[i], titled->columns[i])
+                << test.fixture << ' ' << value_name(value);
+        }
         EXPECT_EQ(layout.family, test.family) << test.fixture;
         EXPECT_EQ(layout.language, ExportLanguage::unknown) << test.fixture;
         // No title is known, so a value that is neither found nor known to be absent still
