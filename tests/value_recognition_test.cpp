@@ -366,7 +366,7 @@ TEST(value_recognition, one_amount_column_needs_a_balance_that_follows_it)
         EXPECT_EQ(layout.family, ExportFamily::simple);
         EXPECT_EQ(layout.column(ExportValue::gross).column, 3);
         EXPECT_EQ(layout.column(ExportValue::balance).column, 4);
-        // No fee or net column, not even where the settings point (fee 9, beyond the text).
+        // No fee or net column, not even where the settings point (the fee in column 9).
         EXPECT_EQ(reading->columns[index_of(ExportValue::fee)], 0);
         EXPECT_EQ(reading->columns[index_of(ExportValue::net)], 0);
     }
