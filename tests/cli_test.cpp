@@ -11,6 +11,7 @@
 
 using namespace kavrel;
 using kavrel::testing::data_file;
+using kavrel::testing::made_up_header;
 using kavrel::testing::read_file;
 using kavrel::testing::TempDir;
 
@@ -505,6 +506,51 @@ TEST_F(cli, describe_says_what_was_recognised_without_converting)
               "Rows: 4; booked in EUR: 2; skipped: 1 in another currency, 1 memo (no effect on the "
               "balance), 0 shopping-cart detail (no fee or net of their own)\n");
     EXPECT_FALSE(std::filesystem::exists(folder_.file("custom.txt")));
+}
+
+TEST_F(cli, describe_says_which_columns_the_values_found_and_which_the_settings_place)
+{
+    const std::string simple
+        = folder_.write("simple.csv", made_up_header(data_file("families/simple_old.csv")));
+    const CliRun result = run({ "--describe", simple });
+    EXPECT_EQ(result.status, exit_converted) << result.err;
+    const std::string columns = result.out.substr(0, result.out.find("Date format:"));
+    EXPECT_EQ(columns,
+        "File: " + simple
+            + "\n"
+              "Recognised: simple personal download (one Amount column), 10 columns, unknown "
+              "language\n"
+              "Columns: from the header's titles and the columns' values\n"
+              "  date            1  \"Todu\"  (by its values)\n"
+              "  name            4  \" Losu\"  (by its values)\n"
+              "  currency        7  \" Kimmulkq\"  (by its values)\n"
+              "  gross           8  \" Oseild\"  (by its values)  (the single amount column, read "
+              "as gross)\n"
+              "  fee             none: fees are zero\n"
+              "  invoice         none\n"
+              "  balance         10  \" Vonolku\"  (by its values)\n"
+              "  address         none\n"
+              "  reference       none\n"
+              "  type            5  \" Dqfu\"  (by its values)\n"
+              "  net             none\n"
+              "  status          6  \" Hdodih\"  (where this family's fixed layout has it)\n"
+              "  transaction ID  none\n"
+              "  balance impact  none: rows without fee and net (shopping-cart details) are "
+              "skipped\n"
+              "  time            2  \" Drsu\"  (by its values)\n"
+              "  time zone       3  \" Drsu Celu\"  (by its values)\n");
+
+    // The old history download has no fixed layout: its values cannot tell the invoice number
+    // or the address from other text.
+    const std::string old
+        = folder_.write("old.csv", made_up_header(data_file("families/old_history.csv")));
+    const CliRun old_result = run({ "--describe", old });
+    EXPECT_EQ(old_result.status, exit_converted) << old_result.err;
+    for (const char* line :
+        { "  invoice         33  (from the settings: neither title nor values placed it)\n",
+            "  address         15  (from the settings: neither title nor values placed it)\n",
+            "  fee             9  \" Ruu\"  (by its values)\n" })
+        EXPECT_NE(old_result.out.find(line), std::string::npos) << line << old_result.out;
 }
 
 TEST_F(cli, recognised_columns_by_default_and_a_broken_balance_exits_with_4)

@@ -53,6 +53,20 @@ std::string read_file(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string made_up_header(std::string csv)
+{
+    constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyz";
+    constexpr std::string_view swapped = "ovkturzarxgnslefjmhdibywqc";
+    for (std::size_t at = 0; at < csv.size() && csv[at] != '\n'; ++at) {
+        char& c = csv[at];
+        if (c >= 'a' && c <= 'z')
+            c = swapped[letters.find(c)];
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(swapped[static_cast<std::size_t>(c - 'A')] - 'a' + 'A');
+    }
+    return csv;
+}
+
 std::string data_path(std::string_view name)
 {
     return std::string(KAVREL_TEST_DATA) + "/" + std::string(name);

@@ -26,6 +26,9 @@ private:
 };
 
 std::string read_file(const std::string& path);
+// An export with the titles of its header line in a made-up language: every letter swapped for
+// another, so no title is in any language while quotes, blanks, BOM and commas stay.
+std::string made_up_header(std::string csv);
 // Contents of a fixture in tests/data.
 std::string data_file(std::string_view name);
 std::string data_path(std::string_view name);

@@ -1,11 +1,15 @@
 #include "csv/value_recognition.h"
 #include "export_rows.h"
+#include "mt940/currency_files.h"
 #include "mt940/export_conversion.h"
 #include "mt940/outcome_messages.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kavrel;
@@ -221,5 +225,149 @@ TEST(value_recognition, titles_of_more_languages_confirm_what_the_values_find)
         EXPECT_EQ(layout.column(ExportValue::date).found_by, ExportColumn::FoundBy::values)
             << test.description;
         EXPECT_EQ(layout.column(ExportValue::transaction_id).column, 14) << test.description;
+    }
+}
+
+namespace {
+
+// The files --currency all writes for an export, by currency.
+std::vector<std::pair<std::string, std::string>> each_currency(
+    const std::string& csv, const ConversionSettings& settings)
+{
+    const kavrel::testing::TempDir folder;
+    const std::string input = folder.write("export.csv", csv);
+    const EachCurrencyOutcome each = convert_each_currency(input, folder.file("statements.txt"),
+        settings, kavrel::testing::english(), ColumnChoice {});
+    EXPECT_FALSE(each.error);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const CurrencyConversion& conversion : each.conversions) {
+        EXPECT_TRUE(conversion.outcome.written) << conversion.code;
+        if (conversion.outcome.written)
+            files.emplace_back(
+                conversion.code, kavrel::testing::read_file(conversion.output_file_name));
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(value_recognition, every_family_in_a_made_up_language_converts_as_its_english_twin)
+{
+    struct Case {
+        const char* fixture;
+        ExportFamily family;
+        const char* currency; // one of the two in the file
+        // Values the export's values cannot place: the settings do, here where the English
+        // titles put them.
+        std::vector<std::pair<ExportValue, std::int32_t>> undecided;
+    };
+    const Case cases[] = {
+        { "activity.csv", ExportFamily::activity, "USD", {} },
+        { "statement.csv", ExportFamily::statement, "EUR", {} },
+        { "old_history.csv", ExportFamily::old_history, "GBP",
+            { { ExportValue::invoice, 32 }, { ExportValue::address, 36 } } },
+        { "simple_old.csv", ExportFamily::simple, "GBP", {} },
+        { "simple_2024.csv", ExportFamily::simple, "EUR", {} },
+        { "personal.csv", ExportFamily::personal, "USD", {} },
+    };
+    for (const Case& test : cases) {
+        const std::string english
+            = kavrel::testing::data_file(std::string("families/") + test.fixture);
+        const std::string made_up = kavrel::testing::made_up_header(english);
+        ConversionSettings settings = kavrel::testing::example_settings();
+        // Every configured column on the time: only recognition puts the values right.
+        const auto fields = column_fields(settings);
+        for (std::int32_t* column : fields)
+            *column = 2;
+        const auto undecided = [&](ExportValue value) {
+            return std::any_of(test.undecided.begin(), test.undecided.end(),
+                [&](const auto& given) { return given.first == value; });
+        };
+        for (std::size_t i = 0; i < configured_values.size(); ++i)
+            for (const auto& [value, column] : test.undecided)
+                if (value == configured_values[i])
+                    *fields[i] = column;
+
+        const auto reading = read_export(text_opener(made_up), settings, ColumnChoice {}, false);
+        ASSERT_TRUE(reading) << test.fixture;
+        const ExportLayout& layout = reading->layout;
+        ASSERT_TRUE(layout.recognised()) << test.fixture;
+        const auto titled = read_export(text_opener(english), settings, ColumnChoice {}, false);
+        ASSERT_TRUE(titled) << test.fixture;
+        // The columns read are the English twin's; the status is read for nothing, and values
+        // do not look for it.
+        for (std::size_t i = 0; i < export_value_count; ++i) {
+            const auto value = static_cast<ExportValue>(i);
+            if (value == ExportValue::status)
+                continue;
+            EXPECT_EQ(reading->columns[i], titled->columns[i])
+                << test.fixture << ' ' << value_name(value);
+        }
+        EXPECT_EQ(layout.family, test.family) << test.fixture;
+        EXPECT_EQ(layout.language, ExportLanguage::unknown) << test.fixture;
+        // No title is known, so a value that is neither found nor known to be absent still
+        // stands as found by title: the settings place it.
+        for (const ExportValue value : configured_values)
+            EXPECT_EQ(
+                layout.column(value).found_by == ExportColumn::FoundBy::title, undecided(value))
+                << test.fixture << ' ' << value_name(value);
+        EXPECT_NE(
+            recognition_line(*reading, 1).find("columns found by their values"), std::string::npos)
+            << test.fixture << ": " << recognition_line(*reading, 1);
+
+        for (const std::int32_t format : { format_structured, format_unstructured }) {
+            settings.mt940_format = format;
+            settings.currency_code = test.currency;
+            const std::string expected = converted(english, settings);
+            ASSERT_NE(expected.find(":62F:"), std::string::npos) << test.fixture << expected;
+            EXPECT_EQ(converted(made_up, settings), expected) << test.fixture << ' ' << format;
+            const auto expected_files = each_currency(english, settings);
+            ASSERT_EQ(expected_files.size(), 2u) << test.fixture;
+            EXPECT_EQ(each_currency(made_up, settings), expected_files)
+                << test.fixture << ' ' << format;
+        }
+    }
+}
+
+TEST(value_recognition, one_amount_column_needs_a_balance_that_follows_it)
+{
+    struct Case {
+        const char* description;
+        std::vector<std::string> rows; // date, currency, amount, balance, text
+        bool recognised;
+    };
+    const Case cases[] = {
+        { "balance follows the amount per currency, newest first",
+            { "05/03/2024,EUR,-12.50,87.50,Vrok", "04/03/2024,USD,20.00,20.00,Plenti",
+                "03/03/2024,EUR,100.00,100.00,Zasmu", "02/03/2024,USD,-5.00,0.00,Kwerd",
+                "01/03/2024,USD,5.00,5.00,Tulbo" },
+            true },
+        { "balance unrelated to the amount",
+            { "01/03/2024,EUR,-12.50,87.50,Vrok", "02/03/2024,EUR,20.00,50.00,Plenti",
+                "03/03/2024,EUR,100.00,10.00,Zasmu", "04/03/2024,EUR,-5.00,30.00,Kwerd" },
+            false },
+        // One pair of rows per currency that agrees may be chance.
+        { "a single pair agrees",
+            { "01/03/2024,EUR,-12.50,87.50,Vrok", "02/03/2024,EUR,20.00,107.50,Plenti",
+                "03/03/2024,USD,100.00,10.00,Zasmu" },
+            false },
+    };
+    for (const Case& test : cases) {
+        std::string csv = "Vrok,Plenti,Zasmu,Kwerd,Tulbo\n";
+        for (const std::string& row : test.rows)
+            csv += row + '\n';
+        const auto reading = read_export(
+            text_opener(csv), kavrel::testing::example_settings(), ColumnChoice {}, false);
+        ASSERT_TRUE(reading) << test.description;
+        const ExportLayout& layout = reading->layout;
+        EXPECT_EQ(layout.recognised(), test.recognised) << test.description;
+        if (!test.recognised)
+            continue;
+        EXPECT_EQ(layout.family, ExportFamily::simple);
+        EXPECT_EQ(layout.column(ExportValue::gross).column, 3);
+        EXPECT_EQ(layout.column(ExportValue::balance).column, 4);
+        // No fee or net column, not even where the settings point (the fee in column 9).
+        EXPECT_EQ(reading->columns[index_of(ExportValue::fee)], 0);
+        EXPECT_EQ(reading->columns[index_of(ExportValue::net)], 0);
     }
 }

@@ -427,7 +427,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         case ExportColumn::FoundBy::values:
             return "  (by its values)";
         case ExportColumn::FoundBy::position:
-            return "  (where the default activity download has it)";
+            return "  (where this family's fixed layout has it)";
         case ExportColumn::FoundBy::title:
             break;
         }

@@ -731,14 +731,19 @@ ExportLayout recognise_export(const std::vector<std::string>& header_fields)
     return layout;
 }
 
-const std::array<ExportLayout, 2>& usual_layouts()
+const std::array<ExportLayout, 4>& usual_layouts()
 {
-    static const std::array<ExportLayout, 2> layouts {
+    static const std::array<ExportLayout, 4> layouts {
         recognise_export(title_tables().default_activities.front().second),
         recognise_export({ "Date", "Time", "Time Zone", "Description", "Currency", "Gross", "Fee",
             "Net", "Balance", "Transaction ID", "From Email Address", "Name", "Bank Name",
             "Bank Account", "Shipping and Handling Amount", "Sales Tax", "Invoice ID",
             "Reference Txn ID" }),
+        recognise_export({ "Date", "Time", "Time Zone", "Name", "Type", "Status", "Currency",
+            "Amount", "Receipt ID", "Balance" }),
+        recognise_export({ "Date", "Time", "TimeZone", "Name", "Type", "Status", "Currency",
+            "Amount", "Fees", "Total", "Exchange Rate", "Receipt ID", "Balance", "Transaction ID",
+            "Item Title" }),
     };
     return layouts;
 }

@@ -66,8 +66,9 @@ enum class NotRecognised {
 struct ExportColumn {
     std::int32_t column = 0; // counted from 1; 0 when the export has no such column
     std::string title; // the title as the file writes it (quotes removed, otherwise raw)
-    // Its title being unknown: found from the column's values, or from where the default
-    // activity download has it, when what the values found stands where it does there.
+    // Its title being unknown: found from the column's values, or from where one of PayPal's
+    // fixed layouts has it, when what the values found stands where it does there. With column
+    // 0, values or position mean the export has no such column: the settings place nothing.
     enum class FoundBy { title, values, position };
     FoundBy found_by = FoundBy::title;
 };
@@ -93,9 +94,10 @@ std::string normalise_title(std::string_view title);
 // A header field as --describe and the window show it: without a BOM and surrounding quotes.
 std::string raw_title(std::string_view field);
 
-// PayPal's layouts whose columns stand in a fixed order: the default activity download (41
-// columns) and the statement report (18), as their English titles give them.
-const std::array<ExportLayout, 2>& usual_layouts();
+// PayPal's layouts whose columns stand in a fixed order, as their English titles give them: the
+// default activity download (41 columns), the statement report (18), the simple personal
+// download (10) and the personal activity download (15).
+const std::array<ExportLayout, 4>& usual_layouts();
 
 // Recognises the family, language and columns from the header's fields (as the CSV reader
 // splits them: quotes already removed; they may still carry a BOM, blanks, NBSP).

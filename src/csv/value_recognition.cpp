@@ -212,6 +212,42 @@ namespace {
         return best;
     }
 
+    // How often a balance column follows an amount column from row to row of a currency, read
+    // oldest first and newest first: the pairs of rows compared and, of the better order, those
+    // where the balance changed by the amount of the newer row.
+    struct Chain {
+        std::size_t pairs = 0;
+        std::size_t agree = 0;
+    };
+
+    Chain balance_chain(
+        const Sample& sample, std::size_t balance, std::size_t amount, Column currency)
+    {
+        std::unordered_map<std::string_view, std::size_t> last_row;
+        Chain chain;
+        std::size_t oldest_first = 0;
+        std::size_t newest_first = 0;
+        for (std::size_t row = 0; row < sample.rows(); ++row) {
+            const std::string_view code = currency ? sample.value(row, *currency) : "";
+            const auto after = sample.amount(row, balance);
+            if (!after)
+                continue;
+            const auto before = last_row.find(code);
+            if (before != last_row.end()) {
+                const std::size_t previous = before->second;
+                const auto previous_balance = sample.amount(previous, balance);
+                const auto change = sample.amount(row, amount);
+                const auto previous_change = sample.amount(previous, amount);
+                ++chain.pairs;
+                oldest_first += change && *previous_balance + *change == *after;
+                newest_first += previous_change && *after + *previous_change == *previous_balance;
+            }
+            last_row[code] = row;
+        }
+        chain.agree = std::max(oldest_first, newest_first);
+        return chain;
+    }
+
     // The balance: the column whose change from row to row of a currency is the net amount of
     // the newer row, in either listing order. Holds on at least half of such pairs (memos and
     // holds change nothing).
@@ -223,31 +259,47 @@ namespace {
         for (const std::size_t candidate : amounts) {
             if (candidate == triple.gross || candidate == triple.fee || candidate == triple.net)
                 continue;
-            std::unordered_map<std::string_view, std::size_t> last_row;
-            std::size_t pairs = 0;
-            std::size_t oldest_first = 0;
-            std::size_t newest_first = 0;
-            for (std::size_t row = 0; row < sample.rows(); ++row) {
-                const std::string_view code = currency ? sample.value(row, *currency) : "";
-                const auto balance = sample.amount(row, candidate);
-                if (!balance)
-                    continue;
-                const auto before = last_row.find(code);
-                if (before != last_row.end()) {
-                    const std::size_t previous = before->second;
-                    const auto previous_balance = sample.amount(previous, candidate);
-                    const auto net = sample.amount(row, triple.net);
-                    const auto previous_net = sample.amount(previous, triple.net);
-                    ++pairs;
-                    oldest_first += net && *previous_balance + *net == *balance;
-                    newest_first += previous_net && *balance + *previous_net == *previous_balance;
-                }
-                last_row[code] = row;
-            }
-            const std::size_t agree = std::max(oldest_first, newest_first);
-            if (pairs > 0 && 2 * agree >= pairs && agree > best_agree) {
+            const Chain chain = balance_chain(sample, candidate, triple.net, currency);
+            if (chain.pairs > 0 && 2 * chain.agree >= chain.pairs && chain.agree > best_agree) {
                 best = candidate;
-                best_agree = agree;
+                best_agree = chain.agree;
+            }
+        }
+        return best;
+    }
+
+    struct SingleAmount {
+        std::size_t amount = 0;
+        std::size_t balance = 0;
+    };
+
+    // A download with one signed amount and no fee: without the triple, only a balance that
+    // follows that amount per currency shows it is one of PayPal's, so the chain must hold on
+    // two pairs of rows in three and at least twice (a bank's date and amount columns alone
+    // prove nothing). The pair of columns that agrees most often wins.
+    std::optional<SingleAmount> single_amount(
+        const Sample& sample, const std::vector<std::size_t>& amounts, Column currency)
+    {
+        if (!currency)
+            return std::nullopt;
+        std::optional<SingleAmount> best;
+        std::size_t best_agree = 0;
+        for (const std::size_t amount : amounts) {
+            bool moves = false;
+            for (std::size_t row = 0; row < sample.rows() && !moves; ++row)
+                moves = sample.amount(row, amount).value_or(0) != 0;
+            if (!moves)
+                continue;
+            for (const std::size_t balance : amounts) {
+                if (balance == amount)
+                    continue;
+                const Chain chain = balance_chain(sample, balance, amount, currency);
+                if (chain.agree < 2 || 3 * chain.agree < 2 * chain.pairs)
+                    continue;
+                if (!best || chain.agree > best_agree) {
+                    best = SingleAmount { amount, balance };
+                    best_agree = chain.agree;
+                }
             }
         }
         return best;
@@ -255,6 +307,7 @@ namespace {
 
     struct Found {
         std::array<Column, export_value_count> columns {};
+        bool single_amount = false; // the gross is the only amount: no fee, no net
         void set(ExportValue value, Column column)
         {
             columns[static_cast<std::size_t>(value)] = column;
@@ -321,6 +374,10 @@ namespace {
             found.set(ExportValue::fee, triple->fee);
             found.set(ExportValue::net, triple->net);
             found.set(ExportValue::balance, balance_column(sample, amounts, *triple, currency));
+        } else if (const auto single = single_amount(sample, amounts, currency)) {
+            found.set(ExportValue::gross, single->amount);
+            found.set(ExportValue::balance, single->balance);
+            found.single_amount = true;
         }
         const Column id = first_column(sample, [&](const ColumnKinds& kinds, std::size_t c) {
             return kinds.mostly(kinds.ids) && sample.mostly_filled(c, most);
@@ -333,6 +390,73 @@ namespace {
             }));
         text_columns(sample, found);
         return found;
+    }
+
+    using FoundBy = ExportColumn::FoundBy;
+
+    // Puts value in the column counted from 0 at, unless a title placed the value or gave that
+    // column to another value: titles outweigh values and positions.
+    void place(ExportLayout& layout, const std::vector<std::string>& header_fields,
+        ExportValue value, std::size_t at, FoundBy found_by)
+    {
+        ExportColumn& column = layout.columns[static_cast<std::size_t>(value)];
+        const auto number = static_cast<std::int32_t>(at + 1);
+        const bool titled_otherwise = std::any_of(
+            layout.columns.begin(), layout.columns.end(), [&](const ExportColumn& other) {
+                return other.found_by == FoundBy::title && other.column == number;
+            });
+        if ((column.column > 0 && column.found_by == FoundBy::title) || titled_otherwise)
+            return;
+        column.column = number;
+        column.title = at < header_fields.size() ? raw_title(header_fields[at]) : "";
+        column.found_by = found_by;
+    }
+
+    // The export has no column for value, as its values or its fixed layout show: nothing is
+    // read for it, not even where the settings point.
+    void place_none(ExportLayout& layout, ExportValue value, FoundBy found_by)
+    {
+        ExportColumn& column = layout.columns[static_cast<std::size_t>(value)];
+        if (column.column == 0 || column.found_by != FoundBy::title)
+            column = ExportColumn { 0, "", found_by };
+    }
+
+    bool found_by_values(const ExportColumn& column) { return column.found_by == FoundBy::values; }
+
+    // Whether what the values found stands where the fixed layout has it. Name and type are the
+    // values' guess between two columns of text, so they may stand elsewhere.
+    bool stands_as(const ExportLayout& layout, const ExportLayout& fixed)
+    {
+        if (layout.column_count != fixed.column_count)
+            return false;
+        for (std::size_t value = 0; value < export_value_count; ++value) {
+            const auto kind = static_cast<ExportValue>(value);
+            const bool text = kind == ExportValue::name || kind == ExportValue::type;
+            if (!text && found_by_values(layout.columns[value])
+                && layout.columns[value].column != fixed.columns[value].column)
+                return false;
+        }
+        return true;
+    }
+
+    // What values cannot tell (an invoice number from other text, a name from a type) stands
+    // where the fixed layout has it; what it lacks the export lacks.
+    void take_fixed_layout(ExportLayout& layout, const ExportLayout& fixed,
+        const std::vector<std::string>& header_fields)
+    {
+        for (std::size_t value = 0; value < export_value_count; ++value) {
+            const auto kind = static_cast<ExportValue>(value);
+            const ExportColumn& column = layout.columns[value];
+            const std::int32_t fixed_column = fixed.columns[value].column;
+            if (column.column > 0 && column.found_by == FoundBy::title)
+                continue;
+            if (fixed_column == 0)
+                place_none(layout, kind, FoundBy::position);
+            else if (column.column != fixed_column)
+                place(layout, header_fields, kind, static_cast<std::size_t>(fixed_column - 1),
+                    FoundBy::position);
+        }
+        layout.family = fixed.family;
     }
 
 } // namespace
@@ -359,51 +483,29 @@ void recognise_by_values(ExportLayout& layout, const std::vector<std::string>& h
             || layout.has(ExportValue::currency));
     if (!shape)
         return;
-    const auto place = [&](std::size_t value, std::size_t at, ExportColumn::FoundBy found_by) {
-        ExportColumn& column = layout.columns[value];
-        const auto number = static_cast<std::int32_t>(at + 1);
-        // A title read as this value, or a column a title gave another value, outweighs values.
-        const bool titled_otherwise = std::any_of(
-            layout.columns.begin(), layout.columns.end(), [&](const ExportColumn& other) {
-                return other.found_by == ExportColumn::FoundBy::title && other.column == number;
-            });
-        if (column.column > 0 || titled_otherwise)
-            return;
-        column.column = number;
-        column.title = at < header_fields.size() ? raw_title(header_fields[at]) : "";
-        column.found_by = found_by;
-    };
     for (std::size_t value = 0; value < export_value_count; ++value)
         if (const Column at = found.columns[value])
-            place(value, *at, ExportColumn::FoundBy::values);
+            place(layout, header_fields, static_cast<ExportValue>(value), *at, FoundBy::values);
     if (!layout.has(ExportValue::date) || !layout.has(ExportValue::gross))
         return;
     layout.not_recognised = NotRecognised::none;
     layout.family = layout.titles_family;
+    if (found.single_amount) {
+        // The one amount is gross and net, as the simple download's titles have it.
+        place_none(layout, ExportValue::fee, FoundBy::values);
+        place_none(layout, ExportValue::net, FoundBy::values);
+        layout.family = ExportFamily::simple;
+    }
     // English is what a header of no known title was taken for: it is in no language known.
     if (std::none_of(layout.columns.begin(), layout.columns.end(), [](const ExportColumn& column) {
-            return column.column > 0 && column.found_by == ExportColumn::FoundBy::title;
+            return column.column > 0 && column.found_by == FoundBy::title;
         }))
         layout.language = ExportLanguage::unknown;
-    // Values cannot tell an invoice number from other text: where all they found stands as in
-    // one of PayPal's fixed layouts, the rest does too.
-    for (const ExportLayout& usual : usual_layouts()) {
-        const bool usual_shape = layout.column_count == usual.column_count
-            && std::all_of(
-                layout.columns.begin(), layout.columns.end(), [&](const ExportColumn& column) {
-                    const auto value = static_cast<std::size_t>(&column - layout.columns.data());
-                    return column.found_by != ExportColumn::FoundBy::values
-                        || column.column == usual.columns[value].column;
-                });
-        if (!usual_shape)
-            continue;
-        for (std::size_t value = 0; value < export_value_count; ++value)
-            if (usual.columns[value].column > 0)
-                place(value, static_cast<std::size_t>(usual.columns[value].column - 1),
-                    ExportColumn::FoundBy::position);
-        layout.family = usual.family;
-        return;
-    }
+    for (const ExportLayout& fixed : usual_layouts())
+        if (stands_as(layout, fixed)) {
+            take_fixed_layout(layout, fixed, header_fields);
+            return;
+        }
 }
 
 } // namespace kavrel

@@ -16,9 +16,12 @@ inline constexpr std::size_t value_sample_rows = 200;
 // first data rows: the date, time and time-zone columns, the currency column (three capitals),
 // gross, fee and net (three amount columns where gross + fee = net), the balance (the column that
 // follows net from row to row, per currency), the transaction ID (17 capitals and digits), the
-// balance impact, name and type. Columns found by title stay; those found here are marked
-// by_values. The layout counts as recognised when the date, the amount triple and the currency
-// or balance were found; otherwise it is left as it was. rows holds each record's fields.
+// balance impact, name and type; without a triple, one amount column that a balance follows per
+// currency (the simple download: no fee, no net). Columns found by title stay; those found here
+// are marked values. Where they stand as in one of usual_layouts, that layout places the rest
+// (position) and what it lacks is absent. The layout counts as recognised when the date, the
+// amount and the currency or balance were found; otherwise it is left as it was. rows holds
+// each record's fields.
 void recognise_by_values(ExportLayout& layout, const std::vector<std::string>& header_fields,
     const std::vector<std::vector<std::string>>& rows);
 

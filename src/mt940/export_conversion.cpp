@@ -151,14 +151,19 @@ namespace {
         }
         ExportColumns columns = found;
         const std::array<std::int32_t, 10> values = column_values(settings);
-        // What neither titles nor values placed stands where the settings say.
+        // What neither titles nor values placed stands where the settings say, unless the values
+        // showed the export has no such column.
         const bool by_values = std::any_of(
             layout.columns.begin(), layout.columns.end(), [](const ExportColumn& column) {
                 return column.found_by != ExportColumn::FoundBy::title;
             });
-        for (std::size_t i = 0; i < configured_values.size(); ++i)
-            if (choice.given[i] || (by_values && columns[index_of(configured_values[i])] == 0))
+        for (std::size_t i = 0; i < configured_values.size(); ++i) {
+            const ExportColumn& found_column = layout.column(configured_values[i]);
+            const bool undecided
+                = found_column.column == 0 && found_column.found_by == ExportColumn::FoundBy::title;
+            if (choice.given[i] || (by_values && undecided))
                 columns[index_of(configured_values[i])] = values[i];
+        }
         return columns;
     }
 
