@@ -7,8 +7,8 @@
 #include "fuzz_source.h"
 #include "io/byte_stream.h"
 #include "lang/messages.h"
-#include "mt940/ascending.h"
 #include "mt940/export_conversion.h"
+#include "reference/ascending.h"
 #include "settings/conversion_settings.h"
 
 #include <algorithm>

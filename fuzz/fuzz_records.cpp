@@ -6,6 +6,7 @@
 #include "csv/records.h"
 #include "fuzz_check.h"
 #include "fuzz_source.h"
+#include "reference/paypal_line.h"
 #include "settings/conversion_settings.h"
 
 #include <algorithm>

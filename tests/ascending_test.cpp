@@ -1,6 +1,6 @@
 #include "export_rows.h"
-#include "mt940/ascending.h"
 #include "mt940/export_conversion.h"
+#include "reference/ascending.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

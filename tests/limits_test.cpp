@@ -2,7 +2,7 @@
 #include "csv/export_rows.h"
 #include "csv/layout_check.h"
 #include "csv/records.h"
-#include "mt940/ascending.h"
+#include "reference/ascending.h"
 #include "settings/config_file.h"
 #include "test_files.h"
 

@@ -3,6 +3,7 @@
 #include "csv/records.h"
 #include "export_rows.h"
 #include "io/read_line.h"
+#include "reference/paypal_line.h"
 
 #include <gtest/gtest.h>
 

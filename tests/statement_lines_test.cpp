@@ -3,6 +3,7 @@
 #include "mt940/export_conversion.h"
 #include "mt940/statement_lines.h"
 #include "mt940/swift_text.h"
+#include "reference/record_lines.h"
 
 #include <gtest/gtest.h>
 

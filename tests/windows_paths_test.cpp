@@ -6,7 +6,7 @@
 #include "io/atomic_file.h"
 #include "io/byte_stream.h"
 #include "io/temporary_file.h"
-#include "mt940/ascending.h"
+#include "reference/ascending.h"
 #include "settings/config_file.h"
 #include "test_files.h"
 

@@ -13,24 +13,6 @@
 
 namespace kavrel {
 
-// The ten fields of one PayPal CSV record that the conversion needs; gross, fee and balance
-// hold normalised amount texts once Paypal_line has read them.
-struct CsvRecord {
-    std::string date;
-    std::string name;
-    std::string currency;
-    std::string gross;
-    std::string fee;
-    std::string invoice;
-    std::string balance;
-    std::string address;
-    std::string reference;
-    std::string type;
-
-    void clear();
-    friend bool operator==(const CsvRecord&, const CsvRecord&) = default;
-};
-
 // The longest record the reader takes, without its line end. Memory follows the longest record,
 // and a PayPal export's lines stay far below this.
 inline constexpr std::size_t max_record_bytes = std::size_t(1) << 20;
@@ -105,12 +87,5 @@ std::vector<std::string> split_fields(std::string_view record);
 // without its quotes; a view into record when nothing needed unescaping, else into scratch.
 template <class Visit>
 void for_each_field(std::string_view record, std::string& scratch, Visit&& visit);
-
-enum class LineRead { record, empty, end };
-
-// Reads the next record into record (amounts normalised). An empty record (no characters at
-// all) clears record and gives LineRead::empty; LineRead::end once the reader stops (the end
-// of the input, or a refused record: see RecordReader::stop()).
-LineRead Paypal_line(RecordReader& reader, const ConversionSettings& settings, CsvRecord& record);
 
 } // namespace kavrel

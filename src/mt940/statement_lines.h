@@ -1,7 +1,6 @@
 #pragma once
 
 #include "csv/amounts.h"
-#include "csv/records.h"
 #include "lang/messages.h"
 #include "settings/conversion_settings.h"
 
@@ -39,17 +38,6 @@ std::string opening_balance_line(
 std::string closing_balance_line(
     Cents balance, std::string_view date, const ConversionSettings& settings);
 
-// The :61: line of a record; type_code receives the SEPA code it chose. In the standard dialect,
-// the code is written in the SWIFT X character set and cut where the line would pass 65
-// characters.
-std::string record_line(
-    const CsvRecord& record, const ConversionSettings& settings, std::string& type_code);
-// The :86: field of a record, structured for format 0 and unstructured for any other format. In
-// the standard dialect, its texts are written in the SWIFT X character set, in lines of at most
-// 65 characters (CR LF between them), at most six, cut before a subfield or at a blank where
-// possible; the transaction reference comes first, so it is never left out.
-std::string info_line(const CsvRecord& record, const ConversionSettings& settings);
-
 std::string fee_record_line(std::string_view statement_date, Cents fee_total,
     std::string_view type_code, const ConversionSettings& settings);
 // In the standard dialect, the fee text is written in the SWIFT X character set, in one line.
@@ -68,11 +56,6 @@ void append_mt940_date(std::string& out, std::string_view date);
 void append_entry_date(std::string& out, const ConversionSettings& settings);
 // The SEPA code of a :61: line as record_line writes it.
 void append_type_code(std::string& out, std::string_view code, const ConversionSettings& settings);
-// type_code receives the SEPA code the line chose (a view of the settings' text).
-void append_record_line(std::string& out, const CsvRecord& record,
-    const ConversionSettings& settings, std::string_view& type_code);
-void append_info_line(
-    std::string& out, const CsvRecord& record, const ConversionSettings& settings);
 // The record's texts that its :86: line holds.
 struct InfoTexts {
     std::string_view reference;

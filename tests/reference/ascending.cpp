@@ -1,4 +1,4 @@
-#include "mt940/ascending.h"
+#include "reference/ascending.h"
 
 #include "io/atomic_file.h"
 #include "mt940/statement_lines.h"
