@@ -243,10 +243,7 @@ StatementPreview::StatementPreview(QWidget* parent)
     progress_timer_->setInterval(50);
     connect(progress_timer_, &QTimer::timeout, this, &StatementPreview::show_progress);
 
-    // The totals hold a row per currency: a few rows are room enough.
-    const int row_height = totals_->verticalHeader()->defaultSectionSize();
-    totals_->setFixedHeight(totals_->horizontalHeader()->sizeHint().height() + 2 * row_height
-        + 2 * totals_->frameWidth());
+    fit_totals(1);
     // Squeezed, the statements keep two rows in sight and scroll.
     statements_->setMinimumHeight(statements_->horizontalHeader()->sizeHint().height()
         + 2 * statements_->verticalHeader()->defaultSectionSize() + 2 * statements_->frameWidth());
@@ -345,9 +342,19 @@ void StatementPreview::finish(QFutureWatcher<PreviewResult>* watcher)
     emit settled();
 }
 
+void StatementPreview::fit_totals(int rows)
+{
+    // A row per currency, and no empty one; past a few, the totals scroll.
+    constexpr int most_rows = 4;
+    const int row_height = totals_->verticalHeader()->defaultSectionSize();
+    totals_->setFixedHeight(totals_->horizontalHeader()->sizeHint().height()
+        + std::clamp(rows, 1, most_rows) * row_height + 2 * totals_->frameWidth());
+}
+
 void StatementPreview::show_result(const PreviewResult& result)
 {
     totals_model_->show(result, statement_period_);
+    fit_totals(totals_model_->rowCount());
     statements_model_->show(result, statement_period_);
     reasons_.clear();
     for (const CurrencyPreview& currency : result.currencies)

@@ -112,6 +112,8 @@ private:
     };
     void finish(QFutureWatcher<PreviewResult>* watcher);
     void show_result(const PreviewResult& result);
+    // Makes the totals as tall as this many rows of them.
+    void fit_totals(int rows);
     // Why the currencies of the last preview would not be written, in the language in use.
     void show_reasons();
     // The reasons or the cancel under the totals; nothing takes room when there is none.

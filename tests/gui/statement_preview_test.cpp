@@ -6,7 +6,9 @@
 #include "workplace.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -122,10 +124,19 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
         QCOMPARE(cell(totals, 0, 2).toInt(), entries);
     };
 
+    // The totals have room for a row per currency, and no empty one.
+    const auto totals_rows_in_sight = [&window] {
+        const QTableView* view = child<QTableView>(window, "PreviewTotals");
+        return (view->maximumHeight() - view->horizontalHeader()->sizeHint().height()
+                   - 2 * view->frameWidth())
+            / view->verticalHeader()->defaultSectionSize();
+    };
+
     choose_file(window, services, csv);
     QTRY_COMPARE(settled.count(), 1);
     QTRY_VERIFY(!window.counting_currencies());
     expect_as_written(QStringLiteral("EUR"));
+    QCOMPARE(totals_rows_in_sight(), 1);
     QCOMPARE(statements->rowCount(), 2);
     QCOMPARE(cell(totals, 0, 3), QStringLiteral("-0.50"));
     QCOMPARE(cell(totals, 0, 5), QStringLiteral("14.50"));
@@ -162,12 +173,26 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
     QCOMPARE(cell(totals, 0, 0) + cell(totals, 1, 0), QStringLiteral("CZKEUR"));
     QCOMPARE(statements->rowCount(), 3 + 2);
     QCOMPARE(cell(totals, 1, 5), QStringLiteral("14.50"));
+    QCOMPARE(totals_rows_in_sight(), 2);
 
     // The texts follow the language.
     trigger(window, "MenuItem4");
     QCOMPARE(statements->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Buchungen"));
     QCOMPARE(cell(totals, 0, 5), QStringLiteral("746,00"));
     QCOMPARE(cell(totals, 1, 5), QStringLiteral("14,50"));
+
+    // A code typed into the box is previewed once the typing pauses: the keys start none, and
+    // what the preview showed goes at once.
+    const auto before = settled.count();
+    QLineEdit* typed = currencies->lineEdit();
+    typed->setFocus();
+    typed->selectAll();
+    QTest::keyClicks(typed, u"EUR"_s);
+    QVERIFY(!preview->running());
+    QCOMPARE(totals->rowCount(), 0);
+    QTRY_VERIFY(settled.count() > before);
+    QCOMPARE(totals->rowCount(), 1);
+    QCOMPARE(cell(totals, 0, 0), QStringLiteral("EUR"));
 }
 
 void StatementPreviewTest::cancel_stops_the_preview_and_a_new_file_clears_it_at_once()
