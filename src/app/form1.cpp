@@ -48,6 +48,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace kavrel {
@@ -1140,6 +1141,10 @@ void TForm1::take_csv_file(const QString& path)
     // Copies of one opener share what it rewrote: a file not in UTF-8 is rewritten once, by the
     // count that reads the whole file off the window's thread. The header and the first rows
     // tell what the file is: only the start is read here.
+    // The last file's rewritten text can be a large temporary file, which takes a while to
+    // remove: it is let go beside the window.
+    if (file_source_)
+        counting_pool_.start(std::function<void()>([previous = std::move(file_source_)] {}));
     file_source_ = file_opener(input_file_name);
     Expected<std::string> start = text_file_start(input_file_name);
     if (!start) {

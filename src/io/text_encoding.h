@@ -110,9 +110,9 @@ private:
     std::shared_ptr<Found> found_;
 };
 
-// How much of a file's start text_file_start reads by default: the header and thousands of
-// rows, and a record longer than a reader takes.
-inline constexpr std::size_t text_recognition_bytes = std::size_t(2) << 20;
+// How much of a file's start text_file_start reads by default: the header and a thousand rows
+// or more.
+inline constexpr std::size_t text_recognition_bytes = std::size_t(1) << 20;
 
 // The whole records at the start of a text file as UTF-8 CSV, rewritten from at most bytes of
 // it: enough to tell what the file is without rewriting all of it. The whole text when the file
