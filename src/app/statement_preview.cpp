@@ -296,7 +296,7 @@ void StatementPreview::start(PreviewRequest request)
     auto* watcher = new QFutureWatcher<PreviewResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finish(watcher); });
     runs_.push_back(Run { control, watcher });
-    current_dropped_ = false;
+    current_ = watcher;
     watcher->setFuture(QtConcurrent::run(&pool_,
         [request = std::move(request), control] { return run_preview(request, *control); }));
     progress_->setRange(0, 0);
@@ -308,7 +308,7 @@ void StatementPreview::clear()
 {
     for (Run& run : runs_)
         run.control->cancel = true;
-    current_dropped_ = true;
+    current_ = nullptr;
     cancelled_shown_ = false;
     show_busy(false);
     show_result(PreviewResult {});
@@ -316,7 +316,7 @@ void StatementPreview::clear()
 
 void StatementPreview::cancel()
 {
-    if (runs_.empty() || current_dropped_)
+    if (!current_)
         return;
     clear();
     cancelled_shown_ = true;
@@ -330,7 +330,10 @@ void StatementPreview::finish(QFutureWatcher<PreviewResult>* watcher)
         runs_.begin(), runs_.end(), [watcher](const Run& run) { return run.watcher == watcher; });
     if (found == runs_.end())
         return;
-    const bool shown = found + 1 == runs_.end() && !current_dropped_;
+    // A dropped run may end after the one that replaced it: only the current one is shown.
+    const bool shown = watcher == current_;
+    if (shown)
+        current_ = nullptr;
     runs_.erase(found);
     watcher->deleteLater();
     if (runs_.empty())

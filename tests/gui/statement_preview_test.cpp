@@ -5,6 +5,11 @@
 #include "window_controls.h"
 #include "workplace.h"
 
+#include "io/byte_stream.h"
+#include "lang/messages.h"
+#include "mt940/export_conversion.h"
+#include "settings/config_file.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -87,6 +93,7 @@ private slots:
     void cancel_stops_the_preview_and_a_new_file_clears_it_at_once();
     void a_value_that_does_not_read_says_why_in_the_language_in_use();
     void closing_the_window_while_the_preview_runs();
+    void a_dropped_preview_that_ends_last_is_not_shown();
     void currencies_are_counted_off_the_window_thread_for_the_last_file();
 };
 
@@ -279,6 +286,40 @@ void StatementPreviewTest::closing_the_window_while_the_preview_runs()
     window.reset();
     // Nothing of the window is touched once it is gone.
     QTest::qWait(0);
+}
+
+void StatementPreviewTest::a_dropped_preview_that_ends_last_is_not_shown()
+{
+    StatementPreview preview;
+    QSignalSpy settled(&preview, &StatementPreview::settled);
+    const auto request = [](SourceOpener open, const char* code) {
+        ConversionSettings settings = settings_after_start(std::nullopt);
+        settings.currency_code = code;
+        return PreviewRequest { std::move(open), settings, message_texts(1, site), {}, {} };
+    };
+    // The first preview's file opens only once the second preview has been shown.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const SourceOpener held = [released]() -> Expected<std::unique_ptr<ByteSource>> {
+        released.wait();
+        return std::unique_ptr<ByteSource>(std::make_unique<StringSource>(two_currencies));
+    };
+    struct Release {
+        std::promise<void>& promise;
+        ~Release() { promise.set_value(); }
+    };
+    {
+        const Release at_end { release };
+        preview.start(request(held, "CZK"));
+        preview.start(request(text_opener(two_currencies), "EUR"));
+        QTRY_COMPARE(settled.count(), 1);
+    }
+    QTRY_VERIFY(!preview.running());
+    QTest::qWait(0);
+    QCOMPARE(settled.count(), 1);
+    QAbstractItemModel* totals = child<QTableView>(preview, "PreviewTotals")->model();
+    QCOMPARE(totals->rowCount(), 1);
+    QCOMPARE(cell(totals, 0, 0), QStringLiteral("EUR"));
 }
 
 void StatementPreviewTest::currencies_are_counted_off_the_window_thread_for_the_last_file()
