@@ -451,7 +451,7 @@ void TForm1::create_menu()
 }
 
 // The designed arrangement in layouts: the commands on top, the settings in their three areas
-// below with the result lines under the column boxes, and the room left to the grid and the
+// below, the recognition and result lines under them, and the room left to the grid and the
 // preview. The commands and the boxes of the left column are as wide as their longest text in
 // any language, so that switching the language does not move them.
 void TForm1::place_controls()
