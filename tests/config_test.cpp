@@ -99,6 +99,7 @@ namespace {
         settings.invoice_prefix = "Faktura nr ";
         settings.language_index = 5;
         settings.mt940_dialect = dialect_standard;
+        settings.output_format = output_ofx;
         settings.last_csv_path = "/home/anna/\xC5\x9B"
                                  "cie\xC5\xBCka/Pobierz.CSV";
 
@@ -138,6 +139,37 @@ namespace {
         ConversionSettings standard = settings_after_start(std::nullopt);
         standard.mt940_dialect = dialect_standard;
         EXPECT_EQ(config_text(config_lines(standard)), twenty + "1\r\n");
+    }
+
+    // The output format's line follows the dialect's, which is written for it where the dialect
+    // alone would leave it out: a reader of 21 lines reads the designed dialect there.
+    TEST(config, the_output_format_line_is_camt_or_ofx_only_when_it_says_so)
+    {
+        const std::pair<std::string, std::int32_t> cases[] = {
+            { "1", output_camt053 },
+            { "2", output_ofx },
+            { "0", output_mt940 },
+            { "", output_mt940 },
+            { "3", output_mt940 },
+            { "-1", output_mt940 },
+            { "ofx", output_mt940 },
+        };
+        for (const auto& [text, format] : cases)
+            EXPECT_EQ(settings_after_start(lines_with(22, text)).output_format, format) << text;
+
+        std::string twenty;
+        for (const std::string& line : first_start_lines() | std::views::take(20))
+            twenty += line + "\r\n";
+        const TempDir folder;
+        EXPECT_EQ(
+            settings_after_start(read_bytes(folder, twenty + "1\r\n")).output_format, output_mt940);
+        ConversionSettings camt = settings_after_start(std::nullopt);
+        camt.output_format = output_camt053;
+        EXPECT_EQ(config_text(config_lines(camt)), twenty + "0\r\n1\r\n");
+        camt.mt940_dialect = dialect_standard;
+        EXPECT_EQ(config_text(config_lines(camt)), twenty + "1\r\n1\r\n");
+        EXPECT_EQ(settings_after_start(read_bytes(folder, twenty + "0\r\n2\r\n")).output_format,
+            output_ofx);
     }
 
     struct LineCase {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kavrel;
@@ -300,6 +302,10 @@ TEST(encodings, an_encoding_that_is_not_read_is_named_wherever_the_file_is_read)
     ASSERT_FALSE(reading.has_value());
     EXPECT_EQ(reading.error().encoding, "UTF-32 (little-endian)");
 
+    const auto start = text_file_start(input);
+    ASSERT_FALSE(start.has_value());
+    EXPECT_EQ(start.error().encoding, "UTF-32 (little-endian)");
+
     for (const std::vector<std::string>& args :
         { std::vector<std::string> { input }, std::vector<std::string> { "--describe", input },
             std::vector<std::string> { "--layout", input } }) {
@@ -365,6 +371,59 @@ TEST(encodings, a_rewritten_text_past_the_memory_limit_reads_alike_from_a_tempor
         EXPECT_TRUE(outcome.written) << limit;
         EXPECT_EQ(output.text, twin.text) << limit;
     }
+}
+
+TEST(encodings, the_start_of_a_file_is_its_first_whole_records)
+{
+    TempDir folder;
+    // A line break inside the quoted field of the first record; the second record starts at 15.
+    const std::string text = "A,B\r\n\"x\r\ny\",1\r\n2,2\r\n";
+    const std::string utf16_file = "\xFF\xFE" + utf16(text, true);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t read;
+        std::string start;
+    } cases[] = {
+        { "cut inside a quoted line break", text, 12, "A,B\r\n" },
+        { "cut after a record", text, 16, text.substr(0, 15) },
+        { "UTF-16 cut after a record", utf16_file, 2 + 2 * 16, bom + text.substr(0, 15) },
+        { "UTF-16 shorter than the start", utf16_file, 4096, bom + text },
+        { "Windows-1252 shorter than the start", windows_1252("Name\r\nJürgen\r\n"), 4096,
+            "Name\r\nJürgen\r\n" },
+        { "no record ends in the start", "\"a\r\nb\r\nc\",1\r\n", 6, "\"a\r\nb\r" },
+    };
+    for (const auto& c : cases) {
+        const auto start = text_file_start(folder.write("export.csv", c.bytes), c.read);
+        ASSERT_TRUE(start.has_value()) << c.name;
+        EXPECT_EQ(*start, c.start) << c.name;
+    }
+}
+
+TEST(encodings, copies_of_an_opener_on_two_threads_read_one_rewriting)
+{
+    TempDir folder;
+    std::vector<std::vector<std::string>> rows { german_export.front() };
+    for (int row = 0; row < 2000; ++row)
+        rows.push_back(german_export[1]);
+    const std::string csv = bom + joined(rows, ',', true);
+    const TextFileOpener open(
+        folder.write("export.csv", "\xFF\xFE" + utf16(joined(rows, ',', true), true)));
+    std::array<std::string, 2> read;
+    const auto read_all = [&open](std::string& text) {
+        auto source = open();
+        if (!source)
+            return;
+        char buffer[4096];
+        while (const std::size_t count = (*source)->read(buffer, sizeof buffer))
+            text.append(buffer, count);
+    };
+    std::thread first(read_all, std::ref(read[0]));
+    std::thread second(read_all, std::ref(read[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(read[0], csv);
+    EXPECT_EQ(read[1], csv);
 }
 
 TEST(encodings, bytes_that_are_no_utf8_after_the_start_are_found)

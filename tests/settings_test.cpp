@@ -156,6 +156,8 @@ namespace {
         settings.last_csv_path = "/home/anna/paypal/2023.csv";
 
         settings.mt940_dialect = dialect_standard;
+        settings.output_format = output_ofx;
+        settings.camt_version = camt_version_08;
 
         reset_to_defaults(settings);
 

@@ -3,8 +3,9 @@
 # window shown and painted, and Convert on a generated export of 50,000 activity lines (the
 # largest file PayPal exports at once), from the click to the editor launch. Targets: under
 # 300 ms each. Then the statement preview, from the click on Load CSV file to the full preview,
-# on that export and on one of 1,000,000 lines (LARGE_ROWS), with the longest pause of the event
-# loop from the click to the full preview, Load's own handler included (target: at most 100 ms).
+# on that export and on one of 1,000,000 lines (LARGE_ROWS), in UTF-8 and in UTF-16 (which is
+# rewritten to UTF-8 before it is read), with the longest pause of the event loop from the click
+# to the full preview, Load's own handler included (target: at most 100 ms).
 # Builds nothing: pass the build folder that holds bin/kavrel-gui-bench and
 # bin/kavrel-generate-export.
 #
@@ -22,6 +23,10 @@ large_runs=${LARGE_RUNS:-3}
 bench=$build/bin/kavrel-gui-bench
 generator=$build/bin/kavrel-generate-export
 
+if ! command -v iconv >/dev/null; then
+    echo "bench/gui: iconv is missing (Debian package libc-bin)" >&2
+    exit 1
+fi
 for program in "$bench" "$generator"; do
     if [ ! -x "$program" ]; then
         echo "bench/gui: $program not found; build first (cmake --build $build)" >&2
@@ -75,6 +80,12 @@ echo "Generating $large_rows activity lines (seed $seed)..."
 cat "$work/large.csv" >/dev/null
 mapfile -t large_runs_out < <("$bench" preview "$work/large.csv" "$((large_runs + 1))" | tail -n "$large_runs")
 large_size=$(stat -c %s "$work/large.csv")
+# The same export as a spreadsheet saves "Unicode text": UTF-16 with a byte-order mark.
+iconv -f UTF-8 -t UTF-16 "$work/large.csv" >"$work/large-utf16.csv"
+rm -f "$work/large.csv" "$work/large.txt"
+mapfile -t utf16_runs_out < <("$bench" preview "$work/large-utf16.csv" "$((large_runs + 1))" | tail -n "$large_runs")
+utf16_size=$(stat -c %s "$work/large-utf16.csv")
+rm -f "$work/large-utf16.csv"
 column() { local n=$1; shift; printf '%s\n' "$@" | awk -v n="$n" '{ print $n }'; }
 
 startup_median=$(median "${startup_ms[@]}")
@@ -95,13 +106,17 @@ echo "  Convert, $rows lines ($(awk -v s="$size" 'BEGIN { printf "%.1f", s / 104
 echo
 echo "Preview runs, $rows lines (ms: to full preview, Load's own handler, longest pause): ${preview_runs[*]/%/;}"
 echo "Preview runs, $large_rows lines: ${large_runs_out[*]/%/;}"
-for set in small large; do
+echo "Preview runs, $large_rows lines in UTF-16: ${utf16_runs_out[*]/%/;}"
+for set in small large utf16; do
     if [ "$set" = small ]; then
         lines=$rows bytes=$size
         mapfile -t values < <(printf '%s\n' "${preview_runs[@]}")
-    else
+    elif [ "$set" = large ]; then
         lines=$large_rows bytes=$large_size
         mapfile -t values < <(printf '%s\n' "${large_runs_out[@]}")
+    else
+        lines="$large_rows UTF-16" bytes=$utf16_size
+        mapfile -t values < <(printf '%s\n' "${utf16_runs_out[@]}")
     fi
     mapfile -t full < <(column 1 "${values[@]}")
     mapfile -t handler < <(column 2 "${values[@]}")

@@ -11,6 +11,7 @@
 #include "csv/file_names.h"
 #include "csv/layout_check.h"
 #include "io/byte_stream.h"
+#include "io/text_encoding.h"
 #include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "mt940/convert_command.h"
@@ -42,10 +43,12 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace kavrel {
@@ -355,6 +358,11 @@ void TForm1::create_controls()
     // Two fixed choices: nothing to type.
     ComboBoxDialect->setEditable(false);
     ComboBoxDialect->addItems({ QString(), QString() });
+    // Beside the MT940 format: the file format that Convert writes.
+    LabelOutput = make_label(settings_area_, "LabelOutput");
+    ComboBoxOutput = make<DropDownBox>(settings_area_, "ComboBoxOutput");
+    ComboBoxOutput->setEditable(false);
+    ComboBoxOutput->addItems({ QString(), QString(), QString() });
     // Beside the commands: it is about the file chosen, not a setting, and is never saved.
     ComboBoxDateForm = make<DropDownBox>(client_, "ComboBoxDateForm");
     ComboBoxDateForm->setEditable(false);
@@ -443,7 +451,7 @@ void TForm1::create_menu()
 }
 
 // The designed arrangement in layouts: the commands on top, the settings in their three areas
-// below with the result lines under the column boxes, and the room left to the grid and the
+// below, the recognition and result lines under them, and the room left to the grid and the
 // preview. The commands and the boxes of the left column are as wide as their longest text in
 // any language, so that switching the language does not move them.
 void TForm1::place_controls()
@@ -500,12 +508,21 @@ void TForm1::place_controls()
     auto* general = new QVBoxLayout;
     general->setSpacing(1);
     general->addSpacing(margin);
-    const std::array<std::pair<QLabel*, QWidget*>, 5> general_rows { { { Label1, ComboBox10 },
-        { Label2, Edit2 }, { Label22, ComboBox1 }, { Label24, ComboBox9 },
-        { Label33, ComboBox11 } } };
+    // The output format shares the first row with the MT940 format, in the room the account
+    // box leaves beside it.
+    auto* formats = new QGridLayout;
+    formats->setHorizontalSpacing(margin);
+    formats->setVerticalSpacing(1);
+    formats->addWidget(Label1, 0, 0);
+    formats->addWidget(ComboBox10, 1, 0, Qt::AlignLeft);
+    formats->addWidget(LabelOutput, 0, 1);
+    formats->addWidget(ComboBoxOutput, 1, 1, Qt::AlignLeft);
+    formats->setColumnStretch(2, 1);
+    general->addLayout(formats);
+    const std::array<std::pair<QLabel*, QWidget*>, 4> general_rows { { { Label2, Edit2 },
+        { Label22, ComboBox1 }, { Label24, ComboBox9 }, { Label33, ComboBox11 } } };
     for (const auto& [label, control] : general_rows) {
-        if (label != Label1)
-            general->addSpacing(label == Label2 ? 16 : 7);
+        general->addSpacing(label == Label2 ? 16 : 7);
         general->addWidget(label);
         general->addWidget(control, 0, Qt::AlignLeft);
     }
@@ -552,47 +569,51 @@ void TForm1::place_controls()
         right->addWidget(structured_rows[row][1], line, 1);
         right->addWidget(structured_rows[row][2], line, 2, beside);
     }
-    // The advanced rows have their own columns: the dialect box is wider than a selector and its
-    // tag together.
+    // The advanced rows have their own columns. The dialect box is long in some languages: its
+    // label goes above it, so that the right area stays narrow enough for a small screen.
     auto* advanced = new QGridLayout;
     advanced->setHorizontalSpacing(8);
     advanced->setVerticalSpacing(2);
     advanced->addWidget(Label3, 0, 0, 1, 2);
     advanced->addWidget(Label27, 1, 0, 1, 2);
-    const std::array<std::pair<QLabel*, QWidget*>, 3> advanced_rows { { { Label28, Edit3 },
-        { Label30, Edit4 }, { LabelDialect, ComboBoxDialect } } };
+    const std::array<std::pair<QLabel*, QWidget*>, 2> advanced_rows { { { Label28, Edit3 },
+        { Label30, Edit4 } } };
     for (std::size_t row = 0; row < advanced_rows.size(); ++row) {
         const int line = static_cast<int>(row) + 2;
         advanced->addWidget(advanced_rows[row].first, line, 0, beside);
         advanced->addWidget(advanced_rows[row].second, line, 1, Qt::AlignLeft);
     }
+    advanced->addWidget(LabelDialect, 4, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    advanced->addWidget(ComboBoxDialect, 5, 0, 1, 2, Qt::AlignLeft);
     advanced->setColumnStretch(2, 1);
     right->setRowMinimumHeight(4, 6);
     right->addLayout(advanced, 5, 0, 1, 3);
     right->setColumnStretch(3, 1);
 
-    // What the chosen file was recognised as and what the last Convert did, under the column
-    // boxes and the advanced settings, beside the left column's last rows. Four lines are kept
-    // for them, so that a result of a few lines does not move the settings.
-    auto* lines = new QVBoxLayout;
-    lines->setSpacing(4);
-    lines->addWidget(LabelRecognition);
-    lines->addWidget(LabelResult);
-    lines->addStretch(1);
+    // What the chosen file was recognised as and what the last Convert did, between the
+    // settings and the preview: never scrolled out of sight with the settings. Three lines are
+    // kept for them, so that a result of a few lines does not move the preview.
+    auto* said = new QVBoxLayout;
+    said->setSpacing(4);
+    said->addWidget(LabelRecognition);
+    said->addWidget(LabelResult);
+    said->addStretch(1);
+    auto* lines = new QGridLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(said, 0, 0);
+    lines->setRowMinimumHeight(0, 8 + 3 * LabelResult->fontMetrics().lineSpacing());
 
     // The areas keep their order and spread over a wider window.
     auto* settings = new QGridLayout(settings_area_);
     settings->setContentsMargins(0, 0, 0, 0);
     settings->setSpacing(0);
-    settings->addLayout(general, 0, 0, 2, 1);
+    settings->addLayout(general, 0, 0);
     settings->setColumnMinimumWidth(1, margin);
     settings->setColumnStretch(1, 1);
     settings->addLayout(columns, 0, 2);
     settings->setColumnMinimumWidth(3, margin);
     settings->setColumnStretch(3, 1);
     settings->addLayout(right, 0, 4);
-    settings->addLayout(lines, 1, 2, 1, 3);
-    settings->setRowMinimumHeight(1, 6 + 4 * LabelResult->fontMetrics().lineSpacing());
     settings->setRowStretch(1, 1);
     settings_scroll_->setWidget(settings_area_);
 
@@ -602,15 +623,16 @@ void TForm1::place_controls()
     // The grid's rows are few: the preview takes the most of the room beyond what they need.
     window_area->addLayout(command_area, 1);
     window_area->addWidget(settings_scroll_);
+    window_area->addLayout(lines);
     window_area->addWidget(preview_area_, 2);
 }
 
 void TForm1::set_tab_order()
 {
-    const std::array<QWidget*, 25> order { Edit1, Button1, Button2, StringGrid1, Button4,
+    const std::array<QWidget*, 26> order { Edit1, Button1, Button2, StringGrid1, Button4,
         ComboBoxDateForm, ComboBox1, Edit2, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6,
-        ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox12, ComboBox14, ComboBox16, Edit3,
-        Edit4, ComboBoxDialect, Edit5, ComboBox11 };
+        ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBoxOutput, ComboBox12, ComboBox14,
+        ComboBox16, Edit3, Edit4, ComboBoxDialect, Edit5, ComboBox11 };
     for (std::size_t index = 1; index < order.size(); ++index)
         setTabOrder(order[index - 1], order[index]);
 }
@@ -739,6 +761,7 @@ ConversionSettings TForm1::settings_from_controls() const
     shown.last_csv_path = last_csv_path_;
     shown.mt940_dialect
         = ComboBoxDialect->chosen() == dialect_standard ? dialect_standard : dialect_designed;
+    shown.output_format = chosen_output_format();
     return shown;
 }
 
@@ -769,6 +792,7 @@ void TForm1::show_settings(const ConversionSettings& shown)
     Edit4->setText(to_qt(shown.sepa_code_debit));
     Edit5->setText(to_qt(shown.invoice_prefix));
     ComboBoxDialect->choose(shown.mt940_dialect);
+    ComboBoxOutput->choose(shown.output_format);
     last_csv_path_ = shown.last_csv_path;
     if (valid_language(shown.language_index))
         language_index_ = shown.language_index;
@@ -860,6 +884,12 @@ void TForm1::show_texts(std::int32_t language_index)
     ComboBoxDialect->set_item_texts(dialects);
     // Its entries are long in some languages only: the advanced rows take no more than they need.
     ComboBoxDialect->setFixedWidth(box_width_for(ComboBoxDialect, dialects));
+    LabelOutput->setText(text_of(Caption::LabelOutput, language_index));
+    const QStringList outputs { text_of(Caption::output_item_mt940, language_index),
+        text_of(Caption::output_item_camt053, language_index),
+        text_of(Caption::output_item_ofx, language_index) };
+    ComboBoxOutput->set_item_texts(outputs);
+    ComboBoxOutput->setFixedWidth(box_width_for(ComboBoxOutput, outputs));
     show_columns_in_use(language_index);
     show_recognition(language_index);
 }
@@ -1019,11 +1049,14 @@ void TForm1::show_result(std::int32_t language_index)
 void TForm1::lay_out_result_lines()
 {
     // At once, not when the event loop comes round: what follows may look at the window first.
-    if (!settings_area_->layout())
+    // The settings' texts may have changed with the language, and their scroll area sizes them
+    // only when told.
+    if (!client_->layout())
         return;
     settings_area_->layout()->activate();
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(settings_scroll_, &request);
+    client_->layout()->activate();
 }
 
 std::array<std::int32_t, 10> TForm1::columns_in_use() const
@@ -1105,12 +1138,23 @@ void TForm1::take_csv_file(const QString& path)
     stop_counting();
     currency_replaced_.reset();
 
-    // Copies of one opener share what it decoded: a file not in UTF-8 is rewritten once here.
-    const SourceOpener open = file_opener(input_file_name);
-    // The header and the first rows tell what the file is; the rows per currency need the whole
-    // file, which is read off the window's thread.
-    Expected<ExportReading> reading = read_export(
-        open, settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, false);
+    // Copies of one opener share what it rewrote: a file not in UTF-8 is rewritten once, by the
+    // count that reads the whole file off the window's thread. The header and the first rows
+    // tell what the file is: only the start is read here.
+    // The last file's rewritten text can be a large temporary file, which takes a while to
+    // remove: it is let go beside the window.
+    if (file_source_)
+        counting_pool_.start(std::function<void()>([previous = std::move(file_source_)] {}));
+    file_source_ = file_opener(input_file_name);
+    Expected<std::string> start = text_file_start(input_file_name);
+    if (!start) {
+        file_start_ = nullptr;
+        forget_file(start.error());
+        return;
+    }
+    file_start_ = text_opener(std::move(start.value()));
+    Expected<ExportReading> reading = read_export(file_start_, settings_from_controls(),
+        ColumnChoice { .date_order = chosen_date_order() }, false);
     if (!reading) {
         forget_file(reading.error());
         return;
@@ -1126,7 +1170,7 @@ void TForm1::take_csv_file(const QString& path)
         ComboBox1->set_item_texts(codes);
     }
     column_titles_.clear();
-    if (Expected<std::unique_ptr<ByteSource>> source = open(); source)
+    if (Expected<std::unique_ptr<ByteSource>> source = file_start_(); source)
         column_titles_ = read_header(**source);
     // A header that is not recognised leaves the columns as the user set them.
     if (recognition_->columns_recognised) {
@@ -1137,7 +1181,7 @@ void TForm1::take_csv_file(const QString& path)
     show_columns_in_use(language_index_);
     scroll_to_first_column_in_use();
     show_recognition(language_index_);
-    count_currencies(open);
+    count_currencies(file_source_);
     start_preview();
 }
 
@@ -1170,8 +1214,8 @@ void TForm1::count_currencies(SourceOpener open)
         [stoppable, settings = settings_from_controls(),
             choice = ColumnChoice { .date_order = chosen_date_order() }] {
             Expected<ExportReading> reading = read_export(stoppable, settings, choice, true);
-            return reading ? CurrencyTally { std::move(reading->currencies), std::nullopt }
-                           : CurrencyTally { {}, reading.error() };
+            return reading ? CurrencyTally { std::move(reading.value()), choice.date_order, {} }
+                           : CurrencyTally { {}, choice.date_order, reading.error() };
         }));
 }
 
@@ -1181,11 +1225,16 @@ void TForm1::take_count()
     counting->disconnect(this);
     counting->deleteLater();
     counting_stop_.reset();
-    const CurrencyTally tally = counting->result();
-    if (tally.error)
+    CurrencyTally tally = counting->result();
+    if (tally.error) {
         forget_file(*tally.error);
-    else
-        take_currency_counts(tally.currencies);
+        return;
+    }
+    // The whole file may tell more than its start did, as the order of its dates, unless
+    // another order was chosen meanwhile.
+    if (recognition_ && tally.date_order == chosen_date_order())
+        recognition_ = *tally.reading;
+    take_currency_counts(std::move(tally.reading->currencies));
 }
 
 void TForm1::finish_counting()
@@ -1233,7 +1282,14 @@ void TForm1::take_currency_counts(std::vector<CurrencyCount> currencies)
 void TForm1::Button4Click()
 {
     StringGrid1->clear_rows();
-    const Expected<LayoutRows> rows = layout_check(input_file_name);
+    // The loaded file's opener has rewritten it once already where it is not in UTF-8.
+    const SourceOpener open = file_source_ ? file_source_ : file_opener(input_file_name);
+    const Expected<LayoutRows> rows = [&]() -> Expected<LayoutRows> {
+        Expected<std::unique_ptr<ByteSource>> source = open();
+        if (!source)
+            return source.error();
+        return layout_rows(**source);
+    }();
     if (!rows) {
         show_message(input_error_message(rows.error()));
         return;
@@ -1241,7 +1297,7 @@ void TForm1::Button4Click()
     StringGrid1->set_row(1, rows->header);
     StringGrid1->set_row(2, rows->data);
     scroll_to_first_column_in_use();
-    if (const auto problem = layout_problem(*rows, file_opener(input_file_name)))
+    if (const auto problem = layout_problem(*rows, open))
         show_message(problem_message(*problem, ExportReading {}, language_index_));
 }
 
@@ -1250,6 +1306,9 @@ void TForm1::Button2Click()
     // The currency to convert may still follow from the file's rows.
     finish_counting();
     const ConversionSettings in_effect = settings_from_controls();
+    if (!input_file_name.empty())
+        output_file_name
+            = output_file_name_for(input_file_name, output_extension(in_effect.output_format));
     // The box keeps a number its format cannot hold as typed: it is refused here, never cut.
     if (const auto misfit = account_misfit(in_effect.account_number, in_effect.mt940_format)) {
         last_conversion_.reset();
@@ -1365,8 +1424,8 @@ void TForm1::ComboBoxDateFormChange()
     if (!recognition_)
         return;
     // Only the date form changes: the columns stay as the boxes hold them.
-    Expected<ExportReading> reading = read_export(file_opener(input_file_name),
-        settings_from_controls(), ColumnChoice { .date_order = chosen_date_order() }, false);
+    Expected<ExportReading> reading = read_export(file_start_, settings_from_controls(),
+        ColumnChoice { .date_order = chosen_date_order() }, false);
     if (reading) {
         // The rows per currency are the file's, whatever the order of its dates.
         reading->currencies = std::move(recognition_->currencies);
@@ -1383,12 +1442,35 @@ void TForm1::create_preview()
     preview_->set_reason([this](const ConversionOutcome& outcome) {
         return to_qt(stop_reason(outcome, language_index_));
     });
-    connect(ComboBox1, &DropDownBox::changed, this, &TForm1::start_preview);
+    typing_pause_ = new QTimer(this);
+    typing_pause_->setSingleShot(true);
+    typing_pause_->setInterval(300);
+    connect(typing_pause_, &QTimer::timeout, this, &TForm1::start_preview);
+    connect(ComboBox1, &DropDownBox::changed, this, [this] {
+        if (ComboBox1->chosen() >= 0)
+            start_preview();
+        else
+            currency_typed();
+    });
     connect(ComboBox11, &DropDownBox::changed, this, &TForm1::start_preview);
+}
+
+void TForm1::currency_typed()
+{
+    // What the preview shows is the code before the typing: it goes at once.
+    preview_->clear();
+    typing_pause_->start();
+}
+
+std::int32_t TForm1::chosen_output_format() const
+{
+    const std::int32_t chosen = ComboBoxOutput->chosen();
+    return chosen == output_camt053 || chosen == output_ofx ? chosen : output_mt940;
 }
 
 void TForm1::start_preview()
 {
+    typing_pause_->stop();
     // All currencies are known once the rows are counted.
     if (!recognition_ || (counting_ && all_currencies_chosen())) {
         preview_->clear();
@@ -1401,7 +1483,7 @@ void TForm1::start_preview()
         for (const CurrencyCount& currency : recognition_->currencies)
             if (currency_code_valid(currency.code))
                 currencies.push_back(currency.code);
-    preview_->start(PreviewRequest { file_opener(input_file_name), settings_from_controls(), texts,
+    preview_->start(PreviewRequest { file_source_, settings_from_controls(), texts,
         ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() },
         std::move(currencies) });
 }

@@ -24,6 +24,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace kavrel {
 
@@ -164,6 +165,10 @@ private:
     void create_preview();
     // Works out anew what Convert would write for the loaded file with the settings shown.
     void start_preview();
+    // A code being typed into the currency box is previewed once the typing pauses.
+    void currency_typed();
+    // The output format chosen; MT940 while none is.
+    std::int32_t chosen_output_format() const;
 
     PlatformServices& services_;
     const std::string site_url_;
@@ -184,6 +189,10 @@ private:
     MessageTexts texts;
     std::string input_file_name;
     std::string output_file_name;
+    // The chosen file as UTF-8 CSV: whole, rewritten at most once and off the window's thread
+    // for the count and the previews; and its start, which tells what the file is.
+    SourceOpener file_source_;
+    SourceOpener file_start_;
     // What the chosen file was recognised as; none before a file is chosen or when it could not
     // be read.
     std::optional<ExportReading> recognition_;
@@ -206,7 +215,10 @@ private:
     std::optional<std::string> currency_replaced_;
     // The count of rows per currency that runs for the chosen file, and what stops it.
     struct CurrencyTally {
-        std::vector<CurrencyCount> currencies;
+        // The whole file's reading, its currencies counted, with the order of dates it was read
+        // with.
+        std::optional<ExportReading> reading;
+        DateOrder date_order = DateOrder::unknown;
         std::optional<IoError> error;
     };
     QFutureWatcher<CurrencyTally>* counting_ = nullptr;
@@ -215,7 +227,7 @@ private:
     QThreadPool counting_pool_;
 
     QWidget* client_ = nullptr;
-    // The settings and the result lines, scrolled when the screen is too small for them.
+    // The settings, scrolled when the screen is too small for them.
     QScrollArea* settings_scroll_ = nullptr;
     QWidget* settings_area_ = nullptr;
     // Where the statement preview goes: it shares the room left with the grid.
@@ -230,6 +242,7 @@ private:
     QLabel* LabelRecognition = nullptr;
     QLabel* LabelResult = nullptr;
     StatementPreview* preview_ = nullptr;
+    QTimer* typing_pause_ = nullptr;
 
     // General settings.
     QLabel* Label1 = nullptr;
@@ -286,6 +299,8 @@ private:
     QLineEdit* Edit4 = nullptr;
     QLabel* LabelDialect = nullptr;
     DropDownBox* ComboBoxDialect = nullptr;
+    QLabel* LabelOutput = nullptr;
+    DropDownBox* ComboBoxOutput = nullptr;
     // The order of the file's dates, beside the commands.
     DropDownBox* ComboBoxDateForm = nullptr;
 

@@ -243,10 +243,7 @@ StatementPreview::StatementPreview(QWidget* parent)
     progress_timer_->setInterval(50);
     connect(progress_timer_, &QTimer::timeout, this, &StatementPreview::show_progress);
 
-    // The totals hold a row per currency: a few rows are room enough.
-    const int row_height = totals_->verticalHeader()->defaultSectionSize();
-    totals_->setFixedHeight(totals_->horizontalHeader()->sizeHint().height() + 2 * row_height
-        + 2 * totals_->frameWidth());
+    fit_totals(1);
     // Squeezed, the statements keep two rows in sight and scroll.
     statements_->setMinimumHeight(statements_->horizontalHeader()->sizeHint().height()
         + 2 * statements_->verticalHeader()->defaultSectionSize() + 2 * statements_->frameWidth());
@@ -299,7 +296,7 @@ void StatementPreview::start(PreviewRequest request)
     auto* watcher = new QFutureWatcher<PreviewResult>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finish(watcher); });
     runs_.push_back(Run { control, watcher });
-    current_dropped_ = false;
+    current_ = watcher;
     watcher->setFuture(QtConcurrent::run(&pool_,
         [request = std::move(request), control] { return run_preview(request, *control); }));
     progress_->setRange(0, 0);
@@ -311,7 +308,7 @@ void StatementPreview::clear()
 {
     for (Run& run : runs_)
         run.control->cancel = true;
-    current_dropped_ = true;
+    current_ = nullptr;
     cancelled_shown_ = false;
     show_busy(false);
     show_result(PreviewResult {});
@@ -319,7 +316,7 @@ void StatementPreview::clear()
 
 void StatementPreview::cancel()
 {
-    if (runs_.empty() || current_dropped_)
+    if (!current_)
         return;
     clear();
     cancelled_shown_ = true;
@@ -333,7 +330,10 @@ void StatementPreview::finish(QFutureWatcher<PreviewResult>* watcher)
         runs_.begin(), runs_.end(), [watcher](const Run& run) { return run.watcher == watcher; });
     if (found == runs_.end())
         return;
-    const bool shown = found + 1 == runs_.end() && !current_dropped_;
+    // A dropped run may end after the one that replaced it: only the current one is shown.
+    const bool shown = watcher == current_;
+    if (shown)
+        current_ = nullptr;
     runs_.erase(found);
     watcher->deleteLater();
     if (runs_.empty())
@@ -345,9 +345,19 @@ void StatementPreview::finish(QFutureWatcher<PreviewResult>* watcher)
     emit settled();
 }
 
+void StatementPreview::fit_totals(int rows)
+{
+    // A row per currency, and no empty one; past a few, the totals scroll.
+    constexpr int most_rows = 4;
+    const int row_height = totals_->verticalHeader()->defaultSectionSize();
+    totals_->setFixedHeight(totals_->horizontalHeader()->sizeHint().height()
+        + std::clamp(rows, 1, most_rows) * row_height + 2 * totals_->frameWidth());
+}
+
 void StatementPreview::show_result(const PreviewResult& result)
 {
     totals_model_->show(result, statement_period_);
+    fit_totals(totals_model_->rowCount());
     statements_model_->show(result, statement_period_);
     reasons_.clear();
     for (const CurrencyPreview& currency : result.currencies)

@@ -112,6 +112,8 @@ private:
     };
     void finish(QFutureWatcher<PreviewResult>* watcher);
     void show_result(const PreviewResult& result);
+    // Makes the totals as tall as this many rows of them.
+    void fit_totals(int rows);
     // Why the currencies of the last preview would not be written, in the language in use.
     void show_reasons();
     // The reasons or the cancel under the totals; nothing takes room when there is none.
@@ -128,10 +130,11 @@ private:
     QTimer* progress_timer_ = nullptr;
     PreviewModel* totals_model_ = nullptr;
     PreviewModel* statements_model_ = nullptr;
-    std::vector<Run> runs_; // the last one is shown when it ends; the others were dropped
+    std::vector<Run> runs_; // the current one is shown when it ends; the others were dropped
     // Qt draws large areas with the threads of the shared pool: a preview must not hold them.
     QThreadPool pool_;
-    bool current_dropped_ = false;
+    // The run whose result is shown when it ends; none once it ended or was dropped.
+    QFutureWatcher<PreviewResult>* current_ = nullptr;
     std::int32_t statement_period_ = 0;
     std::int32_t language_index_ = 1;
     bool cancelled_shown_ = false;

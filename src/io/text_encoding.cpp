@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #ifndef _WIN32
 #include <unistd.h>
@@ -558,9 +559,53 @@ namespace {
         std::shared_ptr<const std::string> memory_;
     };
 
+    // How a file is read, from its start and, for a start in UTF-8, as far as
+    // text_sample_bytes; an IoError that names an encoding that is not read, or says why the
+    // file could not be read.
+    Expected<TextForm> file_form(FileSource& file, const std::string& path)
+    {
+        std::string start(text_start_bytes, '\0');
+        start.resize(read_up_to(file, start));
+        if (file.failed())
+            return read_error(file);
+        TextForm form = text_form(start, start.size() < text_start_bytes);
+        if (form.unread.empty() && form.read_as_is() && start.size() == text_start_bytes) {
+            // A start in UTF-8 is not enough: further on, a name in Windows-1252 would pass.
+            bool gap = false;
+            const bool utf8 = rest_is_utf8(file, start, gap);
+            if (file.failed())
+                return read_error(file);
+            if (!utf8 && gap)
+                form.unread = other_code_page;
+            else if (!utf8)
+                form.encoding = TextEncoding::windows_1252;
+        }
+        if (!form.unread.empty())
+            return IoError { IoError::Kind::read, path, unread_encoding_reason(form.unread), 0,
+                form.unread };
+        return form;
+    }
+
+    // Where the last whole record of CSV text ends: past its last line end outside quotes.
+    std::optional<std::size_t> whole_records_end(std::string_view text)
+    {
+        std::optional<std::size_t> end;
+        bool quoted = false;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const char c = text[at];
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && (c == '\n' || c == '\r'))
+                end = at + 1;
+        }
+        return end;
+    }
+
 } // namespace
 
 struct TextFileOpener::Found {
+    // Copies of the opener on several threads look at the file once: the others wait for it.
+    std::mutex looking;
     bool looked = false;
     std::optional<IoError> refusal;
     std::optional<DecodedText> decoded; // when the file is not read as it is
@@ -578,6 +623,7 @@ Expected<std::unique_ptr<ByteSource>> TextFileOpener::operator()() const
     auto file = FileSource::open(path_);
     if (!file)
         return file.error();
+    const std::lock_guard lock(found_->looking);
     if (!found_->looked) {
         if (auto refused = look(*file)) {
             // A failed read is not kept: the next call tries again.
@@ -602,26 +648,10 @@ Expected<std::unique_ptr<ByteSource>> TextFileOpener::operator()() const
 
 std::optional<IoError> TextFileOpener::look(FileSource& file) const
 {
-    std::string start(text_start_bytes, '\0');
-    start.resize(read_up_to(file, start));
-    if (file.failed())
-        return read_error(file);
-    TextForm form = text_form(start, start.size() < text_start_bytes);
-    if (form.unread.empty() && form.read_as_is() && start.size() == text_start_bytes) {
-        // A start in UTF-8 is not enough: further on, a name in Windows-1252 would pass.
-        bool gap = false;
-        const bool utf8 = rest_is_utf8(file, start, gap);
-        if (file.failed())
-            return read_error(file);
-        if (!utf8 && gap)
-            form.unread = other_code_page;
-        else if (!utf8)
-            form.encoding = TextEncoding::windows_1252;
-    }
-    if (!form.unread.empty())
-        return IoError { IoError::Kind::read, path_, unread_encoding_reason(form.unread), 0,
-            form.unread };
-    if (form.read_as_is())
+    Expected<TextForm> form = file_form(file, path_);
+    if (!form)
+        return form.error();
+    if (form->read_as_is())
         return std::nullopt;
 
     // From the start again: the look went further.
@@ -632,14 +662,14 @@ std::optional<IoError> TextFileOpener::look(FileSource& file) const
     std::string& text = decoded.text();
     // UTF-16 of Latin letters halves; a little more for the quotes of tab-separated fields.
     const std::uint64_t expected
-        = form.encoding == TextEncoding::utf16_le || form.encoding == TextEncoding::utf16_be
+        = form->encoding == TextEncoding::utf16_le || form->encoding == TextEncoding::utf16_be
         ? again->size() / 2
         : again->size();
     // A read of 1 MiB rewrites into 4 MiB at most: room for one past the limit, so that the text
     // is never copied to grow.
     text.reserve(static_cast<std::size_t>(
         std::min<std::uint64_t>(expected + expected / 8, memory_limit_) + (4 << 20)));
-    TextDecoder decoder(form);
+    TextDecoder decoder(*form);
     int error_number = 0;
     bool settled = true;
     std::string piece(std::size_t(1) << 20, '\0');
@@ -657,6 +687,38 @@ std::optional<IoError> TextFileOpener::look(FileSource& file) const
         return io_error(IoError::Kind::read, path_, error_number);
     found_->decoded.emplace(std::move(decoded));
     return std::nullopt;
+}
+
+Expected<std::string> text_file_start(const std::string& path, std::size_t bytes)
+{
+    auto file = FileSource::open(path);
+    if (!file)
+        return file.error();
+    const Expected<TextForm> form = file_form(*file, path);
+    if (!form)
+        return form.error();
+    auto again = FileSource::open(path);
+    if (!again)
+        return again.error();
+    std::string start(bytes, '\0');
+    start.resize(read_up_to(*again, start));
+    if (again->failed())
+        return read_error(*again);
+    const bool whole = start.size() < bytes;
+    std::string text;
+    if (form->read_as_is()) {
+        text = std::move(start);
+    } else {
+        TextDecoder decoder(*form);
+        decoder.feed(start, text);
+        if (whole)
+            decoder.finish(text);
+    }
+    // A record cut off would read as a short one; one longer than the start stays whole.
+    if (!whole)
+        if (const std::optional<std::size_t> end = whole_records_end(text))
+            text.resize(*end);
+    return text;
 }
 
 std::string unread_encoding_reason(std::string_view encoding)

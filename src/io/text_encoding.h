@@ -94,7 +94,8 @@ inline constexpr std::size_t decoded_memory_limit = std::size_t(16) << 20;
 // Opens a text file as UTF-8 CSV for each pass over it. A UTF-8 CSV file is read from the file
 // each time; one in another form is rewritten at the first call, into memory or past
 // memory_limit into a temporary file, and read from there by every later call, copies of the
-// opener included. An encoding that is not read gives an IoError of kind read that names it.
+// opener included, on any thread. An encoding that is not read gives an IoError of kind read
+// that names it.
 class TextFileOpener {
 public:
     explicit TextFileOpener(std::string path, std::size_t memory_limit = decoded_memory_limit);
@@ -108,6 +109,16 @@ private:
     std::size_t memory_limit_;
     std::shared_ptr<Found> found_;
 };
+
+// How much of a file's start text_file_start reads by default: the header and a thousand rows
+// or more.
+inline constexpr std::size_t text_recognition_bytes = std::size_t(1) << 20;
+
+// The whole records at the start of a text file as UTF-8 CSV, rewritten from at most bytes of
+// it: enough to tell what the file is without rewriting all of it. The whole text when the file
+// is shorter; the errors of TextFileOpener.
+Expected<std::string> text_file_start(
+    const std::string& path, std::size_t bytes = text_recognition_bytes);
 
 // The reason an IoError gives for a file in the encoding named.
 std::string unread_encoding_reason(std::string_view encoding);

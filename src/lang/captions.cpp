@@ -137,6 +137,14 @@ namespace {
         "as designed (:940:)", "as designed (:940:)", "zoals ontworpen (:940:)", "wie entworfen (:940:)", "d’origine (:940:)", "pierwotny (:940:)", "originale (:940:)", "original (:940:)" },
     { // dialect_item_standard
         "standard (all readers)", "standard (all readers)", "standaard (alle programma's)", "Standard (alle Programme)", "standard (tous les logiciels)", "standardowy (każdy program)", "standard (tutti i programmi)", "estándar (todos los programas)" },
+    { // LabelOutput
+        "Output format", "Output format", "Uitvoerformaat", "Ausgabeformat", "Format de sortie", "Format wyjściowy", "Formato di output", "Formato de salida" },
+    { // output_item_mt940
+        "MT940 (.txt)", "MT940 (.txt)", "MT940 (.txt)", "MT940 (.txt)", "MT940 (.txt)", "MT940 (.txt)", "MT940 (.txt)", "MT940 (.txt)" },
+    { // output_item_camt053
+        "camt.053 (.xml)", "camt.053 (.xml)", "camt.053 (.xml)", "camt.053 (.xml)", "camt.053 (.xml)", "camt.053 (.xml)", "camt.053 (.xml)", "camt.053 (.xml)" },
+    { // output_item_ofx
+        "OFX (.ofx)", "OFX (.ofx)", "OFX (.ofx)", "OFX (.ofx)", "OFX (.ofx)", "OFX (.ofx)", "OFX (.ofx)", "OFX (.ofx)" },
     { // ComboBoxDateForm_hint
         "The order of day, month and year in the dates of the file chosen.\r\nIt is not saved.", "The order of day, month and year in the dates of the file chosen.\r\nIt is not saved.", "De volgorde van dag, maand en jaar in de datums van het gekozen bestand.\r\nDeze keuze wordt niet bewaard.", "Die Reihenfolge von Tag, Monat und Jahr in den Daten der gewählten Datei.\r\nDiese Wahl wird nicht gespeichert.", "L’ordre du jour, du mois et de l’année dans les dates du fichier choisi.\r\nCe choix n’est pas enregistré.", "Kolejność dnia, miesiąca i roku w datach wybranego pliku.\r\nTen wybór nie jest zapisywany.", "L’ordine di giorno, mese e anno nelle date del file scelto.\r\nQuesta scelta non viene salvata.", "El orden de día, mes y año en las fechas del archivo elegido.\r\nEsta elección no se guarda." },
     { // date_form_item_file

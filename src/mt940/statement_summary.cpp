@@ -156,8 +156,12 @@ CurrencyPreview preview_currency(const SourceOpener& open, const ConversionSetti
     preview.code = settings.currency_code;
     preview.newest_first = settings.date_order != 0;
     StatementSummarySink sink(preview.newest_first);
+    // The summary reads MT940 lines. camt.053 and OFX files hold the same statements, balances
+    // and entries, built from the same records, so the MT940 of the settings stands for them.
+    ConversionSettings as_mt940 = settings;
+    as_mt940.output_format = output_mt940;
     preview.outcome
-        = convert_export(open, sink, settings, texts, choice, default_part_bytes, control);
+        = convert_export(open, sink, as_mt940, texts, choice, default_part_bytes, control);
     // What would not be written is not shown as if it were.
     if (preview.outcome.written)
         preview.statements = sink.take();

@@ -74,7 +74,8 @@ struct CurrencyPreview {
 };
 
 // convert_export for settings.currency_code into a StatementSummarySink: the same lines a
-// Convert writes, read back into statements.
+// Convert writes, read back into statements. Whatever the output format, the statements are
+// worked out from the MT940 of the settings.
 CurrencyPreview preview_currency(const SourceOpener& open, const ConversionSettings& settings,
     const MessageTexts& texts, const ColumnChoice& choice, ConversionControl* control = nullptr);
 

@@ -130,8 +130,12 @@ ConfigLines config_lines(const ConversionSettings& settings)
         settings.last_csv_path,
         number(settings.language_index),
         number(settings.date_order),
-        // Left empty, and so unwritten, for the designed dialect: the file stays as designed.
-        settings.mt940_dialect == dialect_designed ? std::string() : number(settings.mt940_dialect),
+        // Left empty, and so unwritten, for the designed dialect and MT940: the file stays as
+        // designed. A line is written, though, where a line after it is.
+        settings.mt940_dialect == dialect_designed && settings.output_format == output_mt940
+            ? std::string()
+            : number(settings.mt940_dialect),
+        settings.output_format == output_mt940 ? std::string() : number(settings.output_format),
     };
 }
 
@@ -199,6 +203,9 @@ ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
     settings.last_csv_path = line[17];
     settings.mt940_dialect
         = whole_number(line[20]) == dialect_standard ? dialect_standard : dialect_designed;
+    const std::optional<std::int32_t> output = whole_number(line[21]);
+    settings.output_format
+        = output == output_camt053 || output == output_ofx ? *output : output_mt940;
     return settings;
 }
 

@@ -13,14 +13,15 @@ namespace kavrel {
 inline constexpr const char* config_file_name = "Kavrel.cfg";
 
 // The lines of the configuration file, without their line ends: the 20 of the window's design,
-// then the MT940 dialect, which a file written before it existed lacks (read as designed).
-using ConfigLines = std::array<std::string, 21>;
+// then the MT940 dialect and the output format, which a file written before them lacks (read as
+// designed and as MT940).
+using ConfigLines = std::array<std::string, 22>;
 inline constexpr std::size_t designed_line_count = 20;
 
 // The largest configuration file that is read; the window writes a few hundred bytes.
 inline constexpr std::size_t max_config_bytes = std::size_t(64) << 10;
 
-// Reads the first 21 lines of a configuration file with the line rule of read_line (CR LF, a
+// Reads the first 22 lines of a configuration file with the line rule of read_line (CR LF, a
 // lone CR or a lone LF ends a line); missing lines are empty. nullopt when nothing is at path.
 // An IoError (kind open_input, or read when reading fails) when something is there that cannot
 // be read as a file, with the system's reason: a folder ("Is a directory"), a pipe or device

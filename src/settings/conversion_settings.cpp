@@ -125,6 +125,8 @@ void reset_to_defaults(ConversionSettings& settings)
     settings.sepa_code_debit = designed_sepa_code_debit;
     settings.invoice_prefix = designed_invoice_prefix;
     settings.mt940_dialect = dialect_designed;
+    settings.output_format = output_mt940;
+    settings.camt_version = camt_version_02;
 }
 
 std::int32_t currency_position(std::string_view code)

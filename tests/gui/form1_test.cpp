@@ -6,10 +6,12 @@
 #include "form1.h"
 #include "layout_grid.h"
 #include "recording_services.h"
+#include "statement_preview.h"
 #include "test_files.h"
 #include "window_controls.h"
 #include "workplace.h"
 
+#include "cli/cli.h"
 #include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "lang/messages.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -41,6 +44,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,8 +76,8 @@ namespace {
     const QStringList tab_order { u"Edit1"_s, u"Button1"_s, u"Button2"_s, u"StringGrid1"_s,
         u"Button4"_s, u"ComboBoxDateForm"_s, u"ComboBox1"_s, u"Edit2"_s, u"ComboBox2"_s,
         u"ComboBox3"_s, u"ComboBox4"_s, u"ComboBox5"_s, u"ComboBox6"_s, u"ComboBox7"_s,
-        u"ComboBox8"_s, u"ComboBox9"_s, u"ComboBox10"_s, u"ComboBox12"_s, u"ComboBox14"_s,
-        u"ComboBox16"_s, u"Edit3"_s, u"Edit4"_s, u"ComboBoxDialect"_s, u"Edit5"_s,
+        u"ComboBox8"_s, u"ComboBox9"_s, u"ComboBox10"_s, u"ComboBoxOutput"_s, u"ComboBox12"_s,
+        u"ComboBox14"_s, u"ComboBox16"_s, u"Edit3"_s, u"Edit4"_s, u"ComboBoxDialect"_s, u"Edit5"_s,
         u"ComboBox11"_s };
 
     const QStringList structured_only { u"ComboBox12"_s, u"ComboBox14"_s, u"ComboBox16"_s,
@@ -360,6 +364,7 @@ private slots:
     void all_currencies_converts_each_into_its_own_file();
     void file_in_an_encoding_that_is_not_read_is_named();
     void date_order_choice_converts_and_is_not_kept();
+    void output_format_choice_converts_and_is_kept();
 };
 
 void Form1Test::first_start_shows_the_defaults_in_english()
@@ -475,6 +480,7 @@ void Form1Test::window_fits_the_screen()
 
     auto* scroll = child<QScrollArea>(window, "SettingsScroll");
     const QWidget* settings = child<QWidget>(window, "SettingsArea");
+    const QWidget* client = child<QWidget>(window, "ClientArea");
     const QList<QWidget*> controls = placed_controls(window);
     choose_file(window, services, csv);
     click(window, "Button2");
@@ -484,6 +490,18 @@ void Form1Test::window_fits_the_screen()
         const QString language = qt(entry.caption);
         const QStringList misplaced = misplaced_controls(controls, language);
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
+        // The settings scroll up and down only, and what Convert did is in sight whatever they
+        // show: the lines are outside them.
+        QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(language));
+        QCOMPARE(settings->width(), scroll->viewport()->width());
+        for (const char* name : { "LabelRecognition", "LabelResult" }) {
+            const auto* line = child<QLabel>(window, name);
+            const QString where = QString::fromLatin1(name) + QStringLiteral(" in ") + language;
+            QVERIFY2(line->isVisible() && !line->text().isEmpty(), qPrintable(where));
+            QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(where));
+            QVERIFY2(on_screen(client).contains(on_screen(line)), qPrintable(where));
+            QVERIFY2(!settings->isAncestorOf(line), qPrintable(where));
+        }
         // Every control can be reached: the commands are on the screen, a setting is once the
         // settings are scrolled to it.
         for (QWidget* control : controls) {
@@ -1633,11 +1651,11 @@ void Form1Test::tab_and_backtab_walk_past_the_grid()
 
     // Greyed boxes are passed over.
     pick(box(window, "ComboBox10"), format_unstructured);
-    box(window, "ComboBox10")->setFocus();
+    box(window, "ComboBoxOutput")->setFocus();
     press(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("Edit3"));
     press(Qt::Key_Backtab);
-    QCOMPARE(focused(), QStringLiteral("ComboBox10"));
+    QCOMPARE(focused(), QStringLiteral("ComboBoxOutput"));
 }
 
 void Form1Test::enter_presses_the_focused_button()
@@ -2113,6 +2131,105 @@ void Form1Test::date_order_choice_converts_and_is_not_kept()
     RecordingServices services;
     TForm1 window(services, site);
     QCOMPARE(box(window, "ComboBoxDateForm")->chosen(), 0);
+}
+
+void Form1Test::output_format_choice_converts_and_is_kept()
+{
+    const Workplace place;
+    const std::string csv = place.folder.write("history.csv",
+        testing::export_file({ testing::payment(
+                                   "31-03-2023", "Alice", "EUR", "-10,00", "0,00", "1001", "90,00"),
+            testing::payment("30-03-2023", "Bob", "USD", "5,00", "0,00", "1002", "5,00"),
+            testing::payment("29-03-2023", "Carol", "EUR", "100,00", "0,00", "1003", "100,00") }));
+    const auto written
+        = [&place](const char* name) { return qt(read_file(place.folder.file(name))); };
+    {
+        RecordingServices services;
+        TForm1 window(services, site);
+        DropDownBox* output = box(window, "ComboBoxOutput");
+        QCOMPARE(label(window, "LabelOutput"), QStringLiteral("Output format"));
+        QCOMPARE(output->chosen(), output_mt940);
+        QCOMPARE(output->currentText(), QStringLiteral("MT940 (.txt)"));
+        choose_file(window, services, csv);
+
+        const struct {
+            std::int32_t format;
+            const char* file;
+            QString start;
+        } cases[] = {
+            { output_ofx, "history.ofx", u"OFXHEADER:100"_s },
+            { output_mt940, "history.txt", u":940:"_s },
+            { output_camt053, "history.xml", u"<?xml"_s },
+        };
+        for (const auto& c : cases) {
+            pick(output, c.format);
+            QCOMPARE(window.settings_from_controls().output_format, c.format);
+            click(window, "Button2");
+            const QString path = qt(place.folder.file(c.file));
+            QVERIFY2(written(c.file).startsWith(c.start), c.file);
+            QVERIFY2(label(window, "LabelResult").contains(path), c.file);
+            QCOMPARE(services.editor_paths.back(), path);
+        }
+        // The preview summarises the same statements whatever the format.
+        QTRY_VERIFY(!child<StatementPreview>(window, "StatementPreview")->running());
+        QCOMPARE(child<QTableView>(window, "PreviewTotals")->model()->index(0, 0).data(),
+            QVariant(u"EUR"_s));
+
+        // Each currency's own file takes the extension too.
+        DropDownBox* currencies = box(window, "ComboBox1");
+        pick(currencies, currencies->findText(QStringLiteral("All currencies")));
+        click(window, "Button2");
+        QVERIFY2(written("history_EUR.xml").contains(u"<Ccy>EUR</Ccy>"_s), "EUR");
+        QVERIFY2(written("history_USD.xml").contains(u"<Ccy>USD</Ccy>"_s), "USD");
+        QCOMPARE(services.messages, QStringList());
+
+        trigger(window, "MenuItem4");
+        QCOMPARE(label(window, "LabelOutput"), QStringLiteral("Ausgabeformat"));
+        QCOMPARE(output->currentText(), QStringLiteral("camt.053 (.xml)"));
+        trigger(window, "MenuItem10");
+        window.close();
+    }
+    // After the dialect's line, which is written for it; a reader of the dialect alone reads the
+    // designed one there.
+    const QStringList lines = qt(place.config()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.mid(20), (QStringList { u"0"_s, u"1"_s, QString() }));
+
+    // The command line with the same Kavrel.cfg writes the same statements; only the time the
+    // file was made, which names the message too, differs.
+    std::ostringstream out;
+    std::ostringstream err;
+    QCOMPARE(
+        run_cli({ "--output", "camt053", "-o", place.folder.file("cli.xml"), csv }, out, err), 0);
+    const QRegularExpression created(QStringLiteral("<CreDtTm>[^<]*</CreDtTm>|<MsgId>[0-9]{14}"));
+    QCOMPARE(written("cli.xml").replace(created, QString()),
+        written("history.xml").replace(created, QString()));
+
+    RecordingServices services;
+    {
+        TForm1 next(services, site);
+        QCOMPARE(box(next, "ComboBoxOutput")->chosen(), output_camt053);
+        services.yes_no_answers << true;
+        trigger(next, "MenuItem8");
+        QCOMPARE(box(next, "ComboBoxOutput")->chosen(), output_mt940);
+    }
+    // Files written before the choice existed, or with a line this version does not know.
+    const struct {
+        const char* name;
+        std::string dialect;
+        std::string output;
+        std::int32_t format;
+    } stored[] = {
+        { "the designed 20 lines", "", "", output_mt940 },
+        { "a dialect line", "1", "", output_mt940 },
+        { "OFX", "0", "2", output_ofx },
+        { "a format not known", "0", "3", output_mt940 },
+    };
+    for (const auto& c : stored) {
+        write_stored_config(place, { { 20, c.dialect }, { 21, c.output } });
+        TForm1 window(services, site);
+        QVERIFY2(box(window, "ComboBoxOutput")->chosen() == c.format, c.name);
+    }
+    QCOMPARE(services.messages, QStringList());
 }
 
 } // namespace kavrel

@@ -5,13 +5,21 @@
 #include "window_controls.h"
 #include "workplace.h"
 
+#include "io/byte_stream.h"
+#include "lang/messages.h"
+#include "mt940/export_conversion.h"
+#include "settings/config_file.h"
+
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -85,6 +93,7 @@ private slots:
     void cancel_stops_the_preview_and_a_new_file_clears_it_at_once();
     void a_value_that_does_not_read_says_why_in_the_language_in_use();
     void closing_the_window_while_the_preview_runs();
+    void a_dropped_preview_that_ends_last_is_not_shown();
     void currencies_are_counted_off_the_window_thread_for_the_last_file();
 };
 
@@ -122,10 +131,19 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
         QCOMPARE(cell(totals, 0, 2).toInt(), entries);
     };
 
+    // The totals have room for a row per currency, and no empty one.
+    const auto totals_rows_in_sight = [&window] {
+        const QTableView* view = child<QTableView>(window, "PreviewTotals");
+        return (view->maximumHeight() - view->horizontalHeader()->sizeHint().height()
+                   - 2 * view->frameWidth())
+            / view->verticalHeader()->defaultSectionSize();
+    };
+
     choose_file(window, services, csv);
     QTRY_COMPARE(settled.count(), 1);
     QTRY_VERIFY(!window.counting_currencies());
     expect_as_written(QStringLiteral("EUR"));
+    QCOMPARE(totals_rows_in_sight(), 1);
     QCOMPARE(statements->rowCount(), 2);
     QCOMPARE(cell(totals, 0, 3), QStringLiteral("-0.50"));
     QCOMPARE(cell(totals, 0, 5), QStringLiteral("14.50"));
@@ -162,12 +180,26 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
     QCOMPARE(cell(totals, 0, 0) + cell(totals, 1, 0), QStringLiteral("CZKEUR"));
     QCOMPARE(statements->rowCount(), 3 + 2);
     QCOMPARE(cell(totals, 1, 5), QStringLiteral("14.50"));
+    QCOMPARE(totals_rows_in_sight(), 2);
 
     // The texts follow the language.
     trigger(window, "MenuItem4");
     QCOMPARE(statements->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Buchungen"));
     QCOMPARE(cell(totals, 0, 5), QStringLiteral("746,00"));
     QCOMPARE(cell(totals, 1, 5), QStringLiteral("14,50"));
+
+    // A code typed into the box is previewed once the typing pauses: the keys start none, and
+    // what the preview showed goes at once.
+    const auto before = settled.count();
+    QLineEdit* typed = currencies->lineEdit();
+    typed->setFocus();
+    typed->selectAll();
+    QTest::keyClicks(typed, u"EUR"_s);
+    QVERIFY(!preview->running());
+    QCOMPARE(totals->rowCount(), 0);
+    QTRY_VERIFY(settled.count() > before);
+    QCOMPARE(totals->rowCount(), 1);
+    QCOMPARE(cell(totals, 0, 0), QStringLiteral("EUR"));
 }
 
 void StatementPreviewTest::cancel_stops_the_preview_and_a_new_file_clears_it_at_once()
@@ -254,6 +286,40 @@ void StatementPreviewTest::closing_the_window_while_the_preview_runs()
     window.reset();
     // Nothing of the window is touched once it is gone.
     QTest::qWait(0);
+}
+
+void StatementPreviewTest::a_dropped_preview_that_ends_last_is_not_shown()
+{
+    StatementPreview preview;
+    QSignalSpy settled(&preview, &StatementPreview::settled);
+    const auto request = [](SourceOpener open, const char* code) {
+        ConversionSettings settings = settings_after_start(std::nullopt);
+        settings.currency_code = code;
+        return PreviewRequest { std::move(open), settings, message_texts(1, site), {}, {} };
+    };
+    // The first preview's file opens only once the second preview has been shown.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const SourceOpener held = [released]() -> Expected<std::unique_ptr<ByteSource>> {
+        released.wait();
+        return std::unique_ptr<ByteSource>(std::make_unique<StringSource>(two_currencies));
+    };
+    struct Release {
+        std::promise<void>& promise;
+        ~Release() { promise.set_value(); }
+    };
+    {
+        const Release at_end { release };
+        preview.start(request(held, "CZK"));
+        preview.start(request(text_opener(two_currencies), "EUR"));
+        QTRY_COMPARE(settled.count(), 1);
+    }
+    QTRY_VERIFY(!preview.running());
+    QTest::qWait(0);
+    QCOMPARE(settled.count(), 1);
+    QAbstractItemModel* totals = child<QTableView>(preview, "PreviewTotals")->model();
+    QCOMPARE(totals->rowCount(), 1);
+    QCOMPARE(cell(totals, 0, 0), QStringLiteral("EUR"));
 }
 
 void StatementPreviewTest::currencies_are_counted_off_the_window_thread_for_the_last_file()
