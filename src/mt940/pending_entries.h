@@ -14,11 +14,22 @@ namespace kavrel {
 // The entries of the open statement. Its :60F: line can only be written once the statement is
 // complete, so the entries wait here; past a few MiB they move to an anonymous temporary file,
 // which keeps memory small however many records a statement has.
+#ifdef KAVREL_FUZZING
+inline constexpr bool reserve_at_once = false;
+#else
+inline constexpr bool reserve_at_once = true;
+#endif
+
 class PendingEntries {
 public:
     // The room a statement may take is reserved at once: growing by doubling would touch
-    // fresh memory several times over, which costs more than the copies.
-    PendingEntries() { memory_.reserve(spill_threshold + reserve_slack); }
+    // fresh memory several times over, which costs more than the copies. Not where inputs are
+    // tiny and every allocation is watched (fuzzing): there the room costs more than the rows.
+    PendingEntries()
+    {
+        if (reserve_at_once)
+            memory_.reserve(spill_threshold + reserve_slack);
+    }
     ~PendingEntries();
     PendingEntries(const PendingEntries&) = delete;
     PendingEntries& operator=(const PendingEntries&) = delete;
@@ -57,7 +68,11 @@ private:
 // blocks and the largest piece.
 class ReversedOutput {
 public:
-    ReversedOutput() { block_.reserve(block_limit + (64 << 10)); }
+    ReversedOutput()
+    {
+        if (reserve_at_once)
+            block_.reserve(block_limit + (64 << 10));
+    }
     ~ReversedOutput();
     ReversedOutput(const ReversedOutput&) = delete;
     ReversedOutput& operator=(const ReversedOutput&) = delete;

@@ -1,5 +1,6 @@
 #include "mt940/prepared_parts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kavrel {
@@ -19,6 +20,12 @@ namespace {
         return static_cast<std::size_t>((size - start + part_bytes - 1) / part_bytes);
     }
 
+#ifdef KAVREL_FUZZING
+    constexpr bool prepare_side_by_side = false;
+#else
+    constexpr bool prepare_side_by_side = true;
+#endif
+
 } // namespace
 
 PreparedParts::PreparedParts(
@@ -34,7 +41,8 @@ PreparedParts::PreparedParts(
     , parts_(part_count_)
     , tools_(plan)
 {
-    if (part_count_ < 2)
+    // A fuzzer wants the same path for the same input, and no thread start per input.
+    if (part_count_ < 2 || !prepare_side_by_side)
         return;
     try {
         worker_ = std::thread([this] { work(); });
@@ -110,9 +118,11 @@ std::unique_ptr<PreparedPart> PreparedParts::spare_part()
     }
     auto part = std::make_unique<PreparedPart>();
     // Room for rows of 128 bytes and more at once: growing by doubling would touch fresh memory
-    // several times over.
-    part->rows.reserve(part_bytes_ / 128 + 1);
-    part->text.reserve(part_bytes_);
+    // several times over. A file smaller than a part needs no more than its own size.
+    const std::uint64_t left = source_.size() > start_ ? source_.size() - start_ : 0;
+    const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(part_bytes_, left));
+    part->rows.reserve(bytes / 128 + 1);
+    part->text.reserve(bytes);
     return part;
 }
 
