@@ -212,7 +212,7 @@ else
 fi
 
 echo
-echo "For the README:"
+echo "For docs/performance.md:"
 echo
 echo "Measured with \`bench/run.sh\` on a generated export of $rows activity lines ($(mib $((size / 1024))) MiB),"
 echo "median of $runs pairs, each conversion beside a \`wc -l\` of the same file, $(nproc) cores ($cpu):"
