@@ -344,19 +344,26 @@ void TextDecoder::end_mark(std::string& out)
         put_field_text(utf8_bom[i], out);
 }
 
+bool TextDecoder::took_mark_byte(char c, std::string& out)
+{
+    if (bom_bytes_ >= utf8_bom.size())
+        return false;
+    // The mark stays in front of the header, outside its first field's quotes.
+    if (c == utf8_bom[bom_bytes_]) {
+        if (++bom_bytes_ == utf8_bom.size())
+            out += utf8_bom;
+        return true;
+    }
+    end_mark(out);
+    return false;
+}
+
 void TextDecoder::put_field_text(char c, std::string& out)
 {
     // A tab-separated field may be quoted as in CSV; every field comes out quoted, so that
     // commas inside it stay in it.
-    if (bom_bytes_ < utf8_bom.size()) {
-        // The mark stays in front of the header, outside its first field's quotes.
-        if (c == utf8_bom[bom_bytes_]) {
-            if (++bom_bytes_ == utf8_bom.size())
-                out += utf8_bom;
-            return;
-        }
-        end_mark(out);
-    }
+    if (took_mark_byte(c, out))
+        return;
     const bool line_end = c == '\r' || c == '\n';
     switch (field_) {
     case Field::line_start:

@@ -57,6 +57,9 @@ private:
     void put(char32_t code_point, std::string& out);
     void put_field_text(char c, std::string& out);
     void end_mark(std::string& out);
+    // Whether c belongs to the byte-order mark at the start; once it cannot, the bytes that
+    // began like it go out as text.
+    bool took_mark_byte(char c, std::string& out);
 
     enum class Field { line_start, field_start, plain, quoted, quote_in_quoted };
     TextEncoding encoding_;
