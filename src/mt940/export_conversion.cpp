@@ -128,6 +128,32 @@ namespace {
         }
     }
 
+    // Whether the file breaks off inside its last record, which starts at offset.
+    bool ends_cut_off(const SourceOpener& open, std::uint64_t offset, std::size_t header_fields)
+    {
+        auto opened = open();
+        if (!opened)
+            return false;
+        ByteSource& source = **opened;
+        std::optional<OffsetSource> from_offset;
+        ByteSource* input = &source;
+        if (source.reads_at_offsets()) {
+            input = &from_offset.emplace(source, offset);
+            offset = 0;
+        }
+        std::string tail;
+        std::string chunk(std::size_t(1) << 16, '\0');
+        while (const std::size_t count = input->read(chunk.data(), chunk.size())) {
+            const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(offset, count));
+            offset -= skipped;
+            tail.append(chunk, skipped, count - skipped);
+            // The reader refuses longer records before this is asked.
+            if (tail.size() > max_record_bytes + 2)
+                return false;
+        }
+        return !input->failed() && record_cut_off(tail, header_fields);
+    }
+
     struct Scan {
         ExportReading reading;
         std::optional<InputProblem> problem; // mixed decimal marks
@@ -292,11 +318,17 @@ namespace {
             if (again) {
                 ExportRowReader second(**again, columns);
                 OrderWitness witness;
+                OrderWitness any_witness;
                 RowClassifier classify_again(columns, settings.currency_code);
-                while (witness.order() == RowOrder::unknown && second.next(row))
+                while (witness.order() == RowOrder::unknown && second.next(row)) {
+                    // As in the first pass: a currency booked on one date runs the way the
+                    // file does.
+                    any_witness.note(row[ExportValue::date], reading.date_form.order);
                     if (classify_again(row) == RowKind::booked)
                         witness.note(row[ExportValue::date], reading.date_form.order);
-                reading.row_order = witness.order();
+                }
+                reading.row_order
+                    = witness.order() != RowOrder::unknown ? witness.order() : any_witness.order();
             }
         }
         // All on one date: the times tell, for every piece of a date too long to hold at once.
@@ -1352,6 +1384,12 @@ namespace {
             }
             if ((outcome.problem = refused_record(*rows_reader)))
                 return outcome;
+            // A row cut short would be booked without what it lost, or skipped as a detail row.
+            if (any_row && ends_cut_off(open, last_row_offset, reader.header().size())) {
+                outcome.problem
+                    = InputProblem { InputProblem::Kind::cut_off, last_row_offset, {}, {} };
+                return outcome;
+            }
             // Newest first, the oldest opening is dated by the last row, booked or not.
             const std::string edge = newest_first ? edge_of(last_row_date) : edge_of(edge_text);
             if (edge.empty() && outcome.result.records_taken > 0) {
