@@ -238,6 +238,29 @@ TEST(export_conversion, the_other_currency_has_its_own_balance_chain)
             ":60F:C240302USD000000000048,00", ":60F:C240301USD000000000000,00" }));
 }
 
+TEST(export_conversion, an_opening_is_never_dated_after_the_rows_it_opens)
+{
+    // One currency's rows after the other's, as a statement report lists them: the file's first
+    // row (USD, 2 March) is not its oldest (EUR, 1 March).
+    std::vector<Row> blocks;
+    for (const char* currency : { "USD", "EUR" })
+        for (const Row& row : two_currencies)
+            if (row.at("Currency") == currency)
+                blocks.push_back(row);
+    for (const std::int32_t order : { 0, 1 }) {
+        std::string mt940;
+        EXPECT_TRUE(
+            convert(export_of(activity_titles, blocks), settings_for("EUR", order), mt940).written);
+        std::vector<std::string> openings = lines_starting(mt940, ":60F:");
+        if (order == 1)
+            std::reverse(openings.begin(), openings.end());
+        EXPECT_EQ(openings,
+            (std::vector<std::string> {
+                ":60F:C240301EUR000000000000,00", ":60F:C240315EUR000000000046,80" }))
+            << "order " << order;
+    }
+}
+
 TEST(export_conversion, statements_are_keyed_by_the_calendar_month_or_day)
 {
     // 5 March and 5 April are two days; January of two years two months.

@@ -402,6 +402,9 @@ namespace {
                 newest_date_.clear();
                 type_code_ = {};
                 ++statements_;
+                oldest_ = row.date;
+            } else if (row.date < oldest_) {
+                oldest_ = row.date;
             }
             const std::string_view code = row.debit ? std::string_view(settings_.sepa_code_debit)
                                                     : std::string_view(settings_.sepa_code_credit);
@@ -472,6 +475,11 @@ namespace {
             StatementFacts facts;
             facts.newest_date = newest_date_;
             facts.opening_date = opening_date;
+            // A file whose first row is not its oldest (a report of one currency's rows after
+            // another's) would date the opening after the statement's oldest row.
+            if (const auto date = parse_date(opening_date, DateOrder::day_month_year);
+                date && oldest_ < *date)
+                facts.opening_date = day_first_text(oldest_);
             facts.period_key = key_text;
             facts.opening = closing_ - net_total_;
             facts.closing = closing_;
@@ -564,6 +572,7 @@ namespace {
         Cents closing_ = 0;
         std::string newest_date_;
         CalendarDate newest_; // what newest_date_ says, once it says anything
+        CalendarDate oldest_; // of the open statement's rows
         std::string previous_newest_;
         std::string_view type_code_;
         ReversedOutput* reversed_;
