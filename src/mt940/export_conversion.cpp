@@ -960,14 +960,23 @@ namespace {
         }
 
         // The balance after a date's rows (oldest first): the row of its last moment that no
-        // other row of that moment continues from; the last row when that is not one row.
+        // other row of that moment continues from; the last row when that is not one row;
+        // nullopt when none of its rows has a balance.
         std::optional<Cents> tail_balance(const std::vector<BookedRow>& rows) const
         {
             std::size_t first = rows.size() - 1;
             while (first > 0 && same_run(rows[first - 1], rows.back()))
                 --first;
-            if (!all_balanced(rows, first, rows.size()))
-                return rows.back().balance;
+            if (!all_balanced(rows, first, rows.size())) {
+                // As head_before: the nearest row that has a balance tells.
+                Cents net = 0;
+                for (std::size_t i = rows.size(); i-- > 0;) {
+                    if (rows[i].balance)
+                        return *rows[i].balance + net;
+                    net += rows[i].net();
+                }
+                return std::nullopt;
+            }
             std::unordered_map<Cents, std::size_t, CentsHash> befores;
             for (std::size_t i = first; i < rows.size(); ++i)
                 ++befores[*rows[i].balance - rows[i].net()];
@@ -987,16 +996,24 @@ namespace {
         }
 
         // The balance before a date's rows (oldest first), found the same way from its first
-        // moment.
-        Cents head_before(const std::vector<BookedRow>& rows) const
+        // moment; nullopt when none of its rows has a balance.
+        std::optional<Cents> head_before(const std::vector<BookedRow>& rows) const
         {
             std::size_t last = 1;
             while (last < rows.size() && same_run(rows[last], rows.front()))
                 ++last;
             const auto before
                 = [&](std::size_t i) { return rows[i].balance.value_or(0) - rows[i].net(); };
-            if (!all_balanced(rows, 0, last))
-                return before(0);
+            if (!all_balanced(rows, 0, last)) {
+                // An empty Balance is no balance of 0.00: the nearest row that has one tells.
+                Cents net = 0;
+                for (const BookedRow& row : rows) {
+                    net += row.net();
+                    if (row.balance)
+                        return *row.balance - net;
+                }
+                return std::nullopt;
+            }
             std::unordered_map<Cents, std::size_t, CentsHash> afters;
             for (std::size_t i = 0; i < last; ++i)
                 ++afters[*rows[i].balance];
