@@ -880,6 +880,19 @@ namespace {
                 group_text_.clear();
                 return;
             }
+            // Dates without a balance wait with the first until one comes: the balance between
+            // them is known only from it, in either row order.
+            if (balances_ && !running_ && !held_.empty() && !any_balance(held_)
+                && !any_balance(group_) && waiting_rows_ + held_.size() < max_group_rows) {
+                waiting_rows_ += held_.size();
+                earlier_.push_back({ std::move(held_), std::move(held_text_), held_listed_ });
+                held_ = std::move(group_);
+                held_listed_ = listed;
+                group_.clear();
+                held_text_.swap(group_text_);
+                group_text_.clear();
+                return;
+            }
             if (!held_.empty()) {
                 std::vector<BookedRow>& older = newest_first_ ? group_ : held_;
                 std::vector<BookedRow>& newer = newest_first_ ? held_ : group_;
@@ -889,7 +902,7 @@ namespace {
                 std::optional<Cents> before;
                 if (between && balances_)
                     before = newest_first_ ? *between : *between - net_of(held_);
-                book_group(held_, held_text_, before, held_listed_);
+                book_held(before);
             }
             book_group(group_, group_text_, before_from_running(group_), listed);
         }
@@ -898,13 +911,61 @@ namespace {
         void finish()
         {
             flush();
-            if (!held_.empty())
-                book_group(held_, held_text_, std::nullopt, held_listed_);
+            if (held_.empty())
+                return;
+            // Rows of a currency without a single balance start at 0.00, in either row order.
+            std::optional<Cents> before;
+            if (balances_ && !running_ && !any_balance(held_)) {
+                before = 0;
+                if (!newest_first_)
+                    for (const WaitingDate& date : earlier_)
+                        *before += net_of(date.rows);
+            }
+            book_held(before);
         }
 
         const BalanceFindings& findings() const { return findings_; }
 
     private:
+        struct WaitingDate {
+            std::vector<BookedRow> rows;
+            std::string text;
+            bool listed = false;
+        };
+
+        static bool any_balance(const std::vector<BookedRow>& rows)
+        {
+            return std::any_of(
+                rows.begin(), rows.end(), [](const BookedRow& row) { return row.balance; });
+        }
+
+        // Books the waiting dates in stream order; before is the balance before the held one,
+        // the one read last.
+        void book_held(std::optional<Cents> before)
+        {
+            if (before && !earlier_.empty()) {
+                // Back to the balance before the first waiting date, over those after it.
+                if (newest_first_) {
+                    *before += net_of(held_);
+                    for (std::size_t i = 1; i < earlier_.size(); ++i)
+                        *before += net_of(earlier_[i].rows);
+                } else {
+                    for (const WaitingDate& date : earlier_)
+                        *before -= net_of(date.rows);
+                }
+            }
+            for (std::size_t i = 0; i < earlier_.size(); ++i) {
+                WaitingDate& date = earlier_[i];
+                book_group(date.rows, date.text, i == 0 ? before : before_from_running(date.rows),
+                    date.listed);
+            }
+            if (!earlier_.empty())
+                before = before_from_running(held_);
+            earlier_.clear();
+            waiting_rows_ = 0;
+            book_group(held_, held_text_, before, held_listed_);
+        }
+
         static Cents net_of(const std::vector<BookedRow>& rows)
         {
             Cents net = 0;
@@ -1186,6 +1247,8 @@ namespace {
         bool started_ = false;
         bool long_date_ = false; // a piece of the date read last was booked before it
         bool held_listed_ = false;
+        std::vector<WaitingDate> earlier_; // dates without a balance before held_, in stream order
+        std::size_t waiting_rows_ = 0; // their rows
         std::optional<Cents> running_;
         std::uint64_t newer_line_ = 0;
         BalanceFindings findings_;
