@@ -234,6 +234,7 @@ namespace {
         OrderWitness booked_order;
         OrderWitness any_order;
         MomentWitness booked_moments;
+        MomentWitness any_moments;
         const bool times = has_column(columns, ExportValue::time);
         const bool zones = has_column(columns, ExportValue::time_zone);
         char separator = 0;
@@ -259,6 +260,11 @@ namespace {
                     scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks,
                         row.offset, title_of(reader, columns, value), std::string(row[value]) };
             const RowKind kind = classify(row);
+            if (times && !any_moments.decided()) {
+                const ZoneReading zone
+                    = zones ? read_zone(row[ExportValue::time_zone]) : ZoneReading {};
+                any_moments.note(date, moment_of(row[ExportValue::time], zones ? &zone : nullptr));
+            }
             if (whole_file && has_column(columns, ExportValue::currency))
                 count_currency(row[ExportValue::currency]);
             switch (kind) {
@@ -334,6 +340,10 @@ namespace {
         // All on one date: the times tell, for every piece of a date too long to hold at once.
         if (reading.row_order == RowOrder::unknown)
             reading.row_order = booked_moments.order();
+        // The times of the other rows, where no currency's rows start again further down.
+        if (reading.row_order == RowOrder::unknown
+            && reading.layout.family != ExportFamily::statement)
+            reading.row_order = any_moments.order();
         if (reading.row_order == RowOrder::unknown && reading.layout.recognised()) {
             // Nor times: the family's usual order. Only the old history download lists the
             // newest activity first.
