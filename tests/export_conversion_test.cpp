@@ -238,6 +238,29 @@ TEST(export_conversion, the_other_currency_has_its_own_balance_chain)
             ":60F:C240302USD000000000048,00", ":60F:C240301USD000000000000,00" }));
 }
 
+TEST(export_conversion, an_opening_is_never_dated_after_the_rows_it_opens)
+{
+    // One currency's rows after the other's, as a statement report lists them: the file's first
+    // row (USD, 2 March) is not its oldest (EUR, 1 March).
+    std::vector<Row> blocks;
+    for (const char* currency : { "USD", "EUR" })
+        for (const Row& row : two_currencies)
+            if (row.at("Currency") == currency)
+                blocks.push_back(row);
+    for (const std::int32_t order : { 0, 1 }) {
+        std::string mt940;
+        EXPECT_TRUE(
+            convert(export_of(activity_titles, blocks), settings_for("EUR", order), mt940).written);
+        std::vector<std::string> openings = lines_starting(mt940, ":60F:");
+        if (order == 1)
+            std::reverse(openings.begin(), openings.end());
+        EXPECT_EQ(openings,
+            (std::vector<std::string> {
+                ":60F:C240301EUR000000000000,00", ":60F:C240315EUR000000000046,80" }))
+            << "order " << order;
+    }
+}
+
 TEST(export_conversion, statements_are_keyed_by_the_calendar_month_or_day)
 {
     // 5 March and 5 April are two days; January of two years two months.
@@ -481,6 +504,12 @@ TEST(export_conversion, bad_input_is_reported_and_nothing_is_written)
         return activity(date, "10:00:00", "A", "Payment", "Completed", "EUR", gross, "0.00", gross,
             balance, "Credit", "1");
     };
+    // An interrupted download: the file ends inside its last row.
+    const std::string whole = export_of(
+        activity_titles, { row("1/30/2024", "1.00", "1.00"), row("1/31/2024", "2.00", "3.00") });
+    const auto cut_after = [&](std::string_view text, std::size_t keep) {
+        return whole.substr(0, whole.rfind(text) + keep);
+    };
     const std::vector<Case> cases {
         { "a date no supported form reads",
             export_of(activity_titles,
@@ -495,6 +524,12 @@ TEST(export_conversion, bad_input_is_reported_and_nothing_is_written)
             export_of(activity_titles,
                 { row("1/30/2024", "1.00", "1.00"), row("1/31/2024", "(5.00)", "6.00") }),
             InputProblem::Kind::amount, 3, "Gross", true },
+        { "cut off inside a quoted amount", cut_after("\"2.00\"", 3), InputProblem::Kind::cut_off,
+            3, "", true },
+        { "cut off after the balance, short of the header's fields", cut_after("\"3.00\"", 6),
+            InputProblem::Kind::cut_off, 3, "", true },
+        { "cut off inside the last field", cut_after("\"Credit\"", 4), InputProblem::Kind::cut_off,
+            3, "", true },
         { "an unrecognisable header falls back to the configured columns, which do not fit",
             "\"RH\",\"2024/01/31\",\"A\",\"011\"\r\n\"SH\",\"2024/01/01\",\"2024/01/31\"\r\n",
             std::nullopt, 0, "", false },
@@ -503,6 +538,14 @@ TEST(export_conversion, bad_input_is_reported_and_nothing_is_written)
         std::string mt940;
         const ConversionOutcome outcome = convert(c.csv, settings_for("EUR", 0), mt940);
         EXPECT_FALSE(outcome.written) << c.what;
+        if (c.problem == InputProblem::Kind::cut_off) {
+            // Rows read in parts find the end of the file the same way.
+            StringSink parts;
+            const ConversionOutcome in_parts = convert_export(text_opener(c.csv), parts,
+                settings_for("EUR", 0), kavrel::testing::english(), {}, 64);
+            EXPECT_FALSE(in_parts.written) << c.what;
+            EXPECT_TRUE(in_parts.problem && in_parts.problem->kind == *c.problem) << c.what;
+        }
         EXPECT_EQ(outcome.pre_test_passed, c.pre_test_passed) << c.what;
         ASSERT_EQ(outcome.problem.has_value(), c.problem.has_value()) << c.what;
         if (!c.problem)
@@ -512,6 +555,10 @@ TEST(export_conversion, bad_input_is_reported_and_nothing_is_written)
         EXPECT_EQ(outcome.problem->title, c.title) << c.what;
     }
     std::string mt940;
+    // Without only its last line end, the export is whole.
+    EXPECT_TRUE(convert(whole.substr(0, whole.size() - 2), settings_for("EUR", 0), mt940).written);
+    EXPECT_EQ(lines_starting(mt940, ":62F:"),
+        std::vector<std::string> { ":62F:C240131EUR000000000003,00" });
     const ConversionOutcome record_typed = convert(cases.back().csv, settings_for("EUR", 0), mt940);
     EXPECT_EQ(record_typed.reading.layout.not_recognised, NotRecognised::record_typed);
     EXPECT_FALSE(record_typed.reading.columns_recognised);
@@ -820,6 +867,7 @@ TEST(export_conversion,
         std::vector<std::string> ids; // the entries oldest first
         std::string closing; // the last :62F: line
         std::uint64_t findings = 0;
+        DateOrder chosen = DateOrder::unknown;
     } cases[] = {
         { "times that do not read leave the listed order",
             { day_before, booking("3/14/2024", "10:00:00", "CET", "A", "1.00", ""),
@@ -879,18 +927,62 @@ TEST(export_conversion,
                 booking("3/15/2024", "11:00:00", "CET", "E", "-20.00", ""),
                 other_currency("3/15/2024", "12:00:00", "2.00") },
             { "A", "B", "C", "D", "E" }, ":62F:C240315EUR000000000090,00" },
+        { "a date without balances before one whose first row has none",
+            { other_currency("3/13/2024", "07:00:00", "1.00"),
+                booking("3/13/2024", "08:00:00", "CET", "A", "12.00", ""),
+                booking("3/14/2024", "09:00:00", "CET", "B", "0.00", ""),
+                booking("3/14/2024", "10:00:00", "CET", "C", "1.00", "18.00"),
+                other_currency("3/14/2024", "12:00:00", "2.00") },
+            { "A", "B", "C" }, ":62F:C240314EUR000000000018,00" },
+        { "a date without balances after one whose last row has none",
+            { other_currency("3/13/2024", "07:00:00", "1.00"),
+                booking("3/13/2024", "08:00:00", "CET", "A", "12.00", "17.00"),
+                booking("3/13/2024", "09:00:00", "CET", "B", "1.00", ""),
+                booking("3/14/2024", "10:00:00", "CET", "C", "2.00", ""),
+                other_currency("3/14/2024", "12:00:00", "2.00") },
+            { "A", "B", "C" }, ":62F:C240314EUR000000000020,00" },
+        { "dates without balances until a row of a later date",
+            { other_currency("3/13/2024", "07:00:00", "1.00"),
+                booking("3/13/2024", "08:00:00", "CET", "A", "12.00", ""),
+                booking("3/14/2024", "09:00:00", "CET", "B", "0.00", ""),
+                booking("3/15/2024", "10:00:00", "CET", "C", "1.00", "18.00"),
+                other_currency("3/15/2024", "12:00:00", "2.00") },
+            { "A", "B", "C" }, ":62F:C240315EUR000000000018,00" },
+        { "a currency without a single balance starts at 0.00",
+            { other_currency("3/13/2024", "07:00:00", "1.00"),
+                booking("3/13/2024", "08:00:00", "CET", "A", "12.00", ""),
+                booking("3/14/2024", "09:00:00", "CET", "B", "-2.00", ""),
+                other_currency("3/14/2024", "12:00:00", "2.00") },
+            { "A", "B" }, ":62F:C240314EUR000000000010,00" },
+        { "a file of one date whose booked rows share a second: the other rows' times tell",
+            { other_currency("3/14/2024", "10:00:00", "1.00"),
+                booking("3/14/2024", "10:10:03", "CET", "A", "14.00", "14.00"),
+                booking("3/14/2024", "10:10:03", "CET", "B", "-17.00", ""),
+                booking("3/14/2024", "10:10:03", "CET", "C", "11.00", "8.00") },
+            { "A", "B", "C" }, ":62F:C240314EUR000000000008,00" },
         { "one date of more rows than are ordered at once", long_day, long_day_ids,
             ":62F:C240314EUR000000020000,00" },
+        // Only the other currency's row, of the day before, tells which way each file runs.
+        { "the currency's one date in dates that read both ways",
+            { other_currency("3/1/2024", "09:00:00", "1.00"),
+                booking("3/2/2024", "10:00:00", "CET", "F", "11.00", "11.00"),
+                booking("3/2/2024", "10:00:00", "CET", "Y", "0.00", "11.00"),
+                booking("3/2/2024", "10:00:00", "CET", "Z", "0.00", "11.00"),
+                booking("3/2/2024", "10:00:00", "CET", "P", "-11.00", "0.00") },
+            { "F", "Y", "Z", "P" }, ":62F:C240302EUR000000000000,00", 0,
+            DateOrder::month_day_year },
     };
     for (const auto& c : cases) {
         const std::string oldest_first = export_of(activity_titles, c.rows);
         const std::string newest_first = export_of(activity_titles, reversed(c.rows));
+        ColumnChoice choice;
+        choice.date_order = c.chosen;
         for (const std::int32_t order : { 0, 1 }) {
             std::string from_oldest;
             std::string from_newest;
             const ConversionOutcome outcome
-                = convert(oldest_first, settings_for("EUR", order), from_oldest);
-            convert(newest_first, settings_for("EUR", order), from_newest);
+                = convert(oldest_first, settings_for("EUR", order), from_oldest, choice);
+            convert(newest_first, settings_for("EUR", order), from_newest, choice);
             ASSERT_TRUE(outcome.written) << c.what;
             EXPECT_EQ(outcome.balance.count, c.findings) << c.what;
             EXPECT_TRUE(from_oldest == from_newest) << c.what << ", order " << order;

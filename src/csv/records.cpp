@@ -229,4 +229,22 @@ std::vector<std::string> split_fields(std::string_view record)
     return fields;
 }
 
+bool record_cut_off(std::string_view tail, std::size_t header_fields)
+{
+    if (tail.empty() || tail.back() == '\n' || tail.back() == '\r')
+        return false;
+    std::size_t fields = 0;
+    std::string_view last;
+    std::size_t end_of_record = 0;
+    detail::parse_record(tail.data(), tail.size(), true, end_of_record,
+        [&](std::size_t, const detail::RawField& field) {
+            ++fields;
+            last = field.raw;
+        });
+    // Each quote that closes a field or stands for a quote in it comes with a partner.
+    const bool open_quote = !last.empty() && last.front() == '"'
+        && std::count(last.begin(), last.end(), '"') % 2 == 1;
+    return open_quote || fields < header_fields;
+}
+
 } // namespace kavrel

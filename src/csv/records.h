@@ -83,6 +83,11 @@ private:
 // The fields of one raw record, numbered from 1 (index 0 is field 1), without their quotes.
 std::vector<std::string> split_fields(std::string_view record);
 
+// Whether tail, the bytes from the start of a file's last record to its end, breaks off inside
+// that record, as an interrupted download leaves it: no line end, and a quoted field left open
+// or fewer fields than the header's header_fields.
+bool record_cut_off(std::string_view tail, std::size_t header_fields);
+
 // Calls visit(k, field) for each field k (from 1) of a raw record. field is the field's text
 // without its quotes; a view into record when nothing needed unescaping, else into scratch.
 template <class Visit>

@@ -128,6 +128,32 @@ namespace {
         }
     }
 
+    // Whether the file breaks off inside its last record, which starts at offset.
+    bool ends_cut_off(const SourceOpener& open, std::uint64_t offset, std::size_t header_fields)
+    {
+        auto opened = open();
+        if (!opened)
+            return false;
+        ByteSource& source = **opened;
+        std::optional<OffsetSource> from_offset;
+        ByteSource* input = &source;
+        if (source.reads_at_offsets()) {
+            input = &from_offset.emplace(source, offset);
+            offset = 0;
+        }
+        std::string tail;
+        std::string chunk(std::size_t(1) << 16, '\0');
+        while (const std::size_t count = input->read(chunk.data(), chunk.size())) {
+            const auto skipped = static_cast<std::size_t>(std::min<std::uint64_t>(offset, count));
+            offset -= skipped;
+            tail.append(chunk, skipped, count - skipped);
+            // The reader refuses longer records before this is asked.
+            if (tail.size() > max_record_bytes + 2)
+                return false;
+        }
+        return !input->failed() && record_cut_off(tail, header_fields);
+    }
+
     struct Scan {
         ExportReading reading;
         std::optional<InputProblem> problem; // mixed decimal marks
@@ -213,6 +239,7 @@ namespace {
         OrderWitness booked_order;
         OrderWitness any_order;
         MomentWitness booked_moments;
+        MomentWitness any_moments;
         const bool times = has_column(columns, ExportValue::time);
         const bool zones = has_column(columns, ExportValue::time_zone);
         char separator = 0;
@@ -238,6 +265,11 @@ namespace {
                     scan.problem = InputProblem { InputProblem::Kind::mixed_decimal_marks,
                         row.offset, title_of(reader, columns, value), std::string(row[value]) };
             const RowKind kind = classify(row);
+            if (times && !any_moments.decided()) {
+                const ZoneReading zone
+                    = zones ? read_zone(row[ExportValue::time_zone]) : ZoneReading {};
+                any_moments.note(date, moment_of(row[ExportValue::time], zones ? &zone : nullptr));
+            }
             if (whole_file && has_column(columns, ExportValue::currency))
                 count_currency(row[ExportValue::currency]);
             switch (kind) {
@@ -297,16 +329,26 @@ namespace {
             if (again) {
                 ExportRowReader second(**again, columns);
                 OrderWitness witness;
+                OrderWitness any_witness;
                 RowClassifier classify_again(columns, settings.currency_code);
-                while (witness.order() == RowOrder::unknown && second.next(row))
+                while (witness.order() == RowOrder::unknown && second.next(row)) {
+                    // As in the first pass: a currency booked on one date runs the way the
+                    // file does.
+                    any_witness.note(row[ExportValue::date], reading.date_form.order);
                     if (classify_again(row) == RowKind::booked)
                         witness.note(row[ExportValue::date], reading.date_form.order);
-                reading.row_order = witness.order();
+                }
+                reading.row_order
+                    = witness.order() != RowOrder::unknown ? witness.order() : any_witness.order();
             }
         }
         // All on one date: the times tell, for every piece of a date too long to hold at once.
         if (reading.row_order == RowOrder::unknown)
             reading.row_order = booked_moments.order();
+        // The times of the other rows, where no currency's rows start again further down.
+        if (reading.row_order == RowOrder::unknown
+            && reading.layout.family != ExportFamily::statement)
+            reading.row_order = any_moments.order();
         if (reading.row_order == RowOrder::unknown && reading.layout.recognised()) {
             // Nor times: the family's usual order. Only the old history download lists the
             // newest activity first.
@@ -375,6 +417,9 @@ namespace {
                 newest_date_.clear();
                 type_code_ = {};
                 ++statements_;
+                oldest_ = row.date;
+            } else if (row.date < oldest_) {
+                oldest_ = row.date;
             }
             const std::string_view code = row.debit ? std::string_view(settings_.sepa_code_debit)
                                                     : std::string_view(settings_.sepa_code_credit);
@@ -445,6 +490,11 @@ namespace {
             StatementFacts facts;
             facts.newest_date = newest_date_;
             facts.opening_date = opening_date;
+            // A file whose first row is not its oldest (a report of one currency's rows after
+            // another's) would date the opening after the statement's oldest row.
+            if (const auto date = parse_date(opening_date, DateOrder::day_month_year);
+                date && oldest_ < *date)
+                facts.opening_date = day_first_text(oldest_);
             facts.period_key = key_text;
             facts.opening = closing_ - net_total_;
             facts.closing = closing_;
@@ -537,6 +587,7 @@ namespace {
         Cents closing_ = 0;
         std::string newest_date_;
         CalendarDate newest_; // what newest_date_ says, once it says anything
+        CalendarDate oldest_; // of the open statement's rows
         std::string previous_newest_;
         std::string_view type_code_;
         ReversedOutput* reversed_;
@@ -844,6 +895,19 @@ namespace {
                 group_text_.clear();
                 return;
             }
+            // Dates without a balance wait with the first until one comes: the balance between
+            // them is known only from it, in either row order.
+            if (balances_ && !running_ && !held_.empty() && !any_balance(held_)
+                && !any_balance(group_) && waiting_rows_ + held_.size() < max_group_rows) {
+                waiting_rows_ += held_.size();
+                earlier_.push_back({ std::move(held_), std::move(held_text_), held_listed_ });
+                held_ = std::move(group_);
+                held_listed_ = listed;
+                group_.clear();
+                held_text_.swap(group_text_);
+                group_text_.clear();
+                return;
+            }
             if (!held_.empty()) {
                 std::vector<BookedRow>& older = newest_first_ ? group_ : held_;
                 std::vector<BookedRow>& newer = newest_first_ ? held_ : group_;
@@ -853,7 +917,7 @@ namespace {
                 std::optional<Cents> before;
                 if (between && balances_)
                     before = newest_first_ ? *between : *between - net_of(held_);
-                book_group(held_, held_text_, before, held_listed_);
+                book_held(before);
             }
             book_group(group_, group_text_, before_from_running(group_), listed);
         }
@@ -862,13 +926,61 @@ namespace {
         void finish()
         {
             flush();
-            if (!held_.empty())
-                book_group(held_, held_text_, std::nullopt, held_listed_);
+            if (held_.empty())
+                return;
+            // Rows of a currency without a single balance start at 0.00, in either row order.
+            std::optional<Cents> before;
+            if (balances_ && !running_ && !any_balance(held_)) {
+                before = 0;
+                if (!newest_first_)
+                    for (const WaitingDate& date : earlier_)
+                        *before += net_of(date.rows);
+            }
+            book_held(before);
         }
 
         const BalanceFindings& findings() const { return findings_; }
 
     private:
+        struct WaitingDate {
+            std::vector<BookedRow> rows;
+            std::string text;
+            bool listed = false;
+        };
+
+        static bool any_balance(const std::vector<BookedRow>& rows)
+        {
+            return std::any_of(
+                rows.begin(), rows.end(), [](const BookedRow& row) { return row.balance; });
+        }
+
+        // Books the waiting dates in stream order; before is the balance before the held one,
+        // the one read last.
+        void book_held(std::optional<Cents> before)
+        {
+            if (before && !earlier_.empty()) {
+                // Back to the balance before the first waiting date, over those after it.
+                if (newest_first_) {
+                    *before += net_of(held_);
+                    for (std::size_t i = 1; i < earlier_.size(); ++i)
+                        *before += net_of(earlier_[i].rows);
+                } else {
+                    for (const WaitingDate& date : earlier_)
+                        *before -= net_of(date.rows);
+                }
+            }
+            for (std::size_t i = 0; i < earlier_.size(); ++i) {
+                WaitingDate& date = earlier_[i];
+                book_group(date.rows, date.text, i == 0 ? before : before_from_running(date.rows),
+                    date.listed);
+            }
+            if (!earlier_.empty())
+                before = before_from_running(held_);
+            earlier_.clear();
+            waiting_rows_ = 0;
+            book_group(held_, held_text_, before, held_listed_);
+        }
+
         static Cents net_of(const std::vector<BookedRow>& rows)
         {
             Cents net = 0;
@@ -924,14 +1036,23 @@ namespace {
         }
 
         // The balance after a date's rows (oldest first): the row of its last moment that no
-        // other row of that moment continues from; the last row when that is not one row.
+        // other row of that moment continues from; the last row when that is not one row;
+        // nullopt when none of its rows has a balance.
         std::optional<Cents> tail_balance(const std::vector<BookedRow>& rows) const
         {
             std::size_t first = rows.size() - 1;
             while (first > 0 && same_run(rows[first - 1], rows.back()))
                 --first;
-            if (!all_balanced(rows, first, rows.size()))
-                return rows.back().balance;
+            if (!all_balanced(rows, first, rows.size())) {
+                // As head_before: the nearest row that has a balance tells.
+                Cents net = 0;
+                for (std::size_t i = rows.size(); i-- > 0;) {
+                    if (rows[i].balance)
+                        return *rows[i].balance + net;
+                    net += rows[i].net();
+                }
+                return std::nullopt;
+            }
             std::unordered_map<Cents, std::size_t, CentsHash> befores;
             for (std::size_t i = first; i < rows.size(); ++i)
                 ++befores[*rows[i].balance - rows[i].net()];
@@ -951,16 +1072,24 @@ namespace {
         }
 
         // The balance before a date's rows (oldest first), found the same way from its first
-        // moment.
-        Cents head_before(const std::vector<BookedRow>& rows) const
+        // moment; nullopt when none of its rows has a balance.
+        std::optional<Cents> head_before(const std::vector<BookedRow>& rows) const
         {
             std::size_t last = 1;
             while (last < rows.size() && same_run(rows[last], rows.front()))
                 ++last;
             const auto before
                 = [&](std::size_t i) { return rows[i].balance.value_or(0) - rows[i].net(); };
-            if (!all_balanced(rows, 0, last))
-                return before(0);
+            if (!all_balanced(rows, 0, last)) {
+                // An empty Balance is no balance of 0.00: the nearest row that has one tells.
+                Cents net = 0;
+                for (const BookedRow& row : rows) {
+                    net += row.net();
+                    if (row.balance)
+                        return *row.balance - net;
+                }
+                return std::nullopt;
+            }
             std::unordered_map<Cents, std::size_t, CentsHash> afters;
             for (std::size_t i = 0; i < last; ++i)
                 ++afters[*rows[i].balance];
@@ -1133,6 +1262,8 @@ namespace {
         bool started_ = false;
         bool long_date_ = false; // a piece of the date read last was booked before it
         bool held_listed_ = false;
+        std::vector<WaitingDate> earlier_; // dates without a balance before held_, in stream order
+        std::size_t waiting_rows_ = 0; // their rows
         std::optional<Cents> running_;
         std::uint64_t newer_line_ = 0;
         BalanceFindings findings_;
@@ -1357,6 +1488,12 @@ namespace {
             }
             if ((outcome.problem = refused_record(*rows_reader)))
                 return outcome;
+            // A row cut short would be booked without what it lost, or skipped as a detail row.
+            if (any_row && ends_cut_off(open, last_row_offset, reader.header().size())) {
+                outcome.problem
+                    = InputProblem { InputProblem::Kind::cut_off, last_row_offset, {}, {} };
+                return outcome;
+            }
             // Newest first, the oldest opening is dated by the last row, booked or not.
             const std::string edge = newest_first ? edge_of(last_row_date) : edge_of(edge_text);
             if (edge.empty() && outcome.result.records_taken > 0) {

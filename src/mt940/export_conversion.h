@@ -65,15 +65,16 @@ struct ExportReading {
 // A value of the file that does not read: the conversion stops and nothing is replaced.
 struct InputProblem {
     // date_order: the dates read day first and month first, and nothing in the file tells which
-    // (text is the first date). The last two stop the file before its values are read: not a
-    // PayPal export.
+    // (text is the first date). record_too_long and too_many_fields stop the file before its
+    // values are read: not a PayPal export. cut_off: the file ends inside its last row.
     enum class Kind {
         date,
         amount,
         mixed_decimal_marks,
         date_order,
         record_too_long,
-        too_many_fields
+        too_many_fields,
+        cut_off
     };
     Kind kind = Kind::date;
     std::uint64_t line = 0; // CSV line

@@ -282,6 +282,7 @@ namespace {
         std::string_view record_too_long; // {line}
         std::string_view too_many_fields; // {line}
         std::string_view config_unreadable; // {reason}
+        std::string_view cut_off; // {line}
     };
 
     constexpr std::array<LimitTexts, language_count> limit_texts { {
@@ -289,43 +290,57 @@ namespace {
           "converted",
             "Line {line}: the header has more than 1000 columns; this is not a PayPal export, "
             "nothing was converted",
-            "Kavrel.cfg cannot be read ({reason}); the default settings are used" },
+            "Kavrel.cfg cannot be read ({reason}); the default settings are used",
+            "Line {line}: the file ends in the middle of this row, as an interrupted download "
+            "leaves it; download the export again, nothing was converted" },
         { "Regel {line}: een record langer dan 1 MiB; dit is geen PayPal-export, er is niets "
           "omgezet",
             "Regel {line}: de kopregel heeft meer dan 1000 kolommen; dit is geen PayPal-export, er "
             "is niets omgezet",
             "Kavrel.cfg kan niet worden gelezen ({reason}); de standaardinstellingen worden "
-            "gebruikt" },
+            "gebruikt",
+            "Regel {line}: het bestand houdt midden in deze regel op, zoals bij een afgebroken "
+            "download; download de export opnieuw, er is niets omgezet" },
         { "Zeile {line}: ein Datensatz länger als 1 MiB; dies ist kein PayPal-Export, es wurde "
           "nichts umgewandelt",
             "Zeile {line}: die Kopfzeile hat mehr als 1000 Spalten; dies ist kein PayPal-Export, "
             "es "
             "wurde nichts umgewandelt",
             "Kavrel.cfg kann nicht gelesen werden ({reason}); die Standardeinstellungen werden "
-            "verwendet" },
+            "verwendet",
+            "Zeile {line}: die Datei endet mitten in dieser Zeile, wie nach einem abgebrochenen "
+            "Download; laden Sie den Export erneut herunter, es wurde nichts umgewandelt" },
         { "Ligne {line} : un enregistrement de plus de 1 Mio ; ce n'est pas un export PayPal, "
           "rien n'a été converti",
             "Ligne {line} : l'en-tête compte plus de 1000 colonnes ; ce n'est pas un export "
             "PayPal, "
             "rien n'a été converti",
-            "Kavrel.cfg ne peut pas être lu ({reason}) ; les paramètres par défaut sont utilisés" },
+            "Kavrel.cfg ne peut pas être lu ({reason}) ; les paramètres par défaut sont utilisés",
+            "Ligne {line} : le fichier s'arrête au milieu de cette ligne, comme après un "
+            "téléchargement interrompu ; téléchargez à nouveau l'export, rien n'a été converti" },
         { "Wiersz {line}: rekord dłuższy niż 1 MiB; to nie jest eksport PayPal, nic nie zostało "
           "przekonwertowane",
             "Wiersz {line}: nagłówek ma ponad 1000 kolumn; to nie jest eksport PayPal, nic nie "
             "zostało przekonwertowane",
-            "Nie można odczytać pliku Kavrel.cfg ({reason}); używane są ustawienia domyślne" },
+            "Nie można odczytać pliku Kavrel.cfg ({reason}); używane są ustawienia domyślne",
+            "Wiersz {line}: plik kończy się w połowie tego wiersza, jak po przerwanym pobieraniu; "
+            "pobierz eksport ponownie, nic nie zostało przekonwertowane" },
         { "Riga {line}: un record più lungo di 1 MiB; questo non è un export PayPal, non è stato "
           "convertito nulla",
             "Riga {line}: l'intestazione ha più di 1000 colonne; questo non è un export PayPal, "
             "non "
             "è stato convertito nulla",
             "Impossibile leggere Kavrel.cfg ({reason}); vengono usate le impostazioni "
-            "predefinite" },
+            "predefinite",
+            "Riga {line}: il file termina a metà di questa riga, come dopo un download "
+            "interrotto; scarica di nuovo l'export, non è stato convertito nulla" },
         { "Línea {line}: un registro de más de 1 MiB; esto no es una exportación de PayPal, no se "
           "ha convertido nada",
             "Línea {line}: el encabezado tiene más de 1000 columnas; esto no es una exportación de "
             "PayPal, no se ha convertido nada",
-            "No se puede leer Kavrel.cfg ({reason}); se usan los ajustes predeterminados" },
+            "No se puede leer Kavrel.cfg ({reason}); se usan los ajustes predeterminados",
+            "Línea {line}: el archivo termina a mitad de esta fila, como tras una descarga "
+            "interrumpida; descargue de nuevo la exportación, no se ha convertido nada" },
     } };
 
     // The window's result line after Convert, and a Kavrel.cfg that could not be saved.
@@ -702,6 +717,9 @@ std::string problem_message(
     case InputProblem::Kind::too_many_fields:
         return fill_placeholders(limit_texts_of(language_index).too_many_fields,
             { { "{line}", std::to_string(problem.line) } });
+    case InputProblem::Kind::cut_off:
+        return fill_placeholders(
+            limit_texts_of(language_index).cut_off, { { "{line}", std::to_string(problem.line) } });
     }
     const std::string column = problem.title.empty()
         ? std::string()
