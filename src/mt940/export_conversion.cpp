@@ -487,14 +487,17 @@ namespace {
             const std::string key_text = settings_.statement_period == 0
                 ? newest_date_.substr(3, 2)
                 : newest_date_.substr(0, 2);
-            StatementFacts facts;
-            facts.newest_date = newest_date_;
-            facts.opening_date = opening_date;
             // A file whose first row is not its oldest (a report of one currency's rows after
-            // another's) would date the opening after the statement's oldest row.
+            // another's) would date the opening after the statement's oldest row. The facts hold
+            // views: the text they see lives here until the statement is written.
+            std::string earliest_opening;
             if (const auto date = parse_date(opening_date, DateOrder::day_month_year);
                 date && oldest_ < *date)
-                facts.opening_date = day_first_text(oldest_);
+                earliest_opening = day_first_text(oldest_);
+            StatementFacts facts;
+            facts.newest_date = newest_date_;
+            facts.opening_date = earliest_opening.empty() ? std::string_view(opening_date)
+                                                          : std::string_view(earliest_opening);
             facts.period_key = key_text;
             facts.opening = closing_ - net_total_;
             facts.closing = closing_;
