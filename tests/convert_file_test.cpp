@@ -1,4 +1,5 @@
 #include "export_rows.h"
+#include "file_limits.h"
 #include "io/atomic_file.h"
 #include "lang/io_messages.h"
 #include "mt940/export_conversion.h"
@@ -8,32 +9,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include <string>
+#include <vector>
 
 using namespace kavrel;
 using kavrel::testing::data_file;
 using kavrel::testing::example_settings;
+using kavrel::testing::names_in;
 using kavrel::testing::read_file;
 using kavrel::testing::TempDir;
+#ifndef _WIN32
+using kavrel::testing::with_file_size_limit;
+#endif
 
 namespace {
-
-std::vector<std::string> names_in(const TempDir& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Converts with the columns the header is recognised by; nullopt-like failure as an IoError.
 Expected<ConversionResult> convert_file(const std::string& input, const std::string& output,
@@ -120,122 +112,7 @@ TEST(convert_file, failures_name_the_file_and_leave_nothing_behind)
     EXPECT_EQ(names_in(folder), (std::vector<std::string> { "export.csv", "out.txt" }));
 }
 
-TEST(atomic_file, an_uncommitted_file_leaves_the_target_as_it_was)
-{
-    const TempDir folder;
-    const std::string target = folder.write("statement.txt", "earlier\r\n");
-    {
-        auto file = AtomicFile::create(target);
-        ASSERT_TRUE(file);
-        file->write("half of a new statement");
-        EXPECT_EQ(read_file(file->temporary_path()), "half of a new statement");
-    } // abandoned, as when a conversion fails half-way
-    EXPECT_EQ(read_file(target), "earlier\r\n");
-    EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
-}
-
-TEST(atomic_file, a_moved_file_still_commits_once_and_cleans_up_once)
-{
-    const TempDir folder;
-    const std::string target = folder.file("statement.txt");
-    auto created = AtomicFile::create(target);
-    ASSERT_TRUE(created);
-    AtomicFile file = std::move(*created);
-    EXPECT_TRUE(created->temporary_path().empty()); // the moved-from file owns nothing
-    file.write("new\r\n");
-    AtomicFile moved_again = std::move(file);
-    ASSERT_TRUE(moved_again.commit());
-    EXPECT_EQ(read_file(target), "new\r\n");
-
-    auto abandoned = AtomicFile::create(target);
-    ASSERT_TRUE(abandoned);
-    abandoned->write("never committed");
-    moved_again = std::move(*abandoned);
-    EXPECT_EQ(names_in(folder).size(), 2u); // the target and the new temporary file
-    moved_again = AtomicFile(std::move(moved_again)); // self-replacement keeps the file
-    EXPECT_EQ(names_in(folder).size(), 2u);
-    {
-        const AtomicFile last = std::move(moved_again);
-    }
-    EXPECT_EQ(read_file(target), "new\r\n");
-    EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
-}
-
 #ifndef _WIN32
-// Windows keeps no mode bits: there fs::permissions sets or clears read-only alone.
-TEST(atomic_file, a_replaced_file_keeps_its_permissions)
-{
-    namespace fs = std::filesystem;
-    const TempDir folder;
-    const std::string target = folder.write("statement.txt", "earlier\r\n");
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    auto file = AtomicFile::create(target, AtomicFile::Durability::rebuildable);
-    ASSERT_TRUE(file);
-    file->write("new\r\n");
-    ASSERT_TRUE(file->commit());
-    EXPECT_EQ(read_file(target), "new\r\n");
-    EXPECT_EQ(fs::status(target).permissions(),
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
-}
-
-namespace {
-
-// Runs body in a child process whose files may not grow past limit bytes, with SIGXFSZ ignored
-// so that a write past it fails with EFBIG, as on a full disk, instead of ending the process.
-// What body returns comes back through a pipe; the limit never reaches the test process.
-std::string with_file_size_limit(rlim_t limit, const std::function<std::string()>& body)
-{
-    int ends[2];
-    if (pipe(ends) != 0)
-        return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limits { limit, limit };
-        std::string result = setrlimit(RLIMIT_FSIZE, &limits) == 0 ? body() : "no limit";
-        const char* at = result.data();
-        for (std::size_t left = result.size(); left > 0;) {
-            const ssize_t count = ::write(ends[1], at, left);
-            if (count <= 0)
-                break;
-            at += count;
-            left -= static_cast<std::size_t>(count);
-        }
-        _exit(0);
-    }
-    ::close(ends[1]);
-    std::string result;
-    char piece[512];
-    for (ssize_t count; (count = ::read(ends[0], piece, sizeof piece)) > 0;)
-        result.append(piece, static_cast<std::size_t>(count));
-    ::close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return result;
-}
-
-} // namespace
-
-TEST(atomic_file, a_write_past_the_size_limit_fails_the_commit_with_its_reason)
-{
-    const TempDir folder;
-    const std::string target = folder.write("statement.txt", "earlier\r\n");
-    const std::string said = with_file_size_limit(4096, [&] {
-        auto file = AtomicFile::create(target);
-        if (!file)
-            return describe(file.error());
-        file->write(std::string(10000, 'x'));
-        const Status committed = file->commit();
-        return committed ? std::string("committed") : describe(committed.error());
-    });
-    EXPECT_EQ(said, "Unable to write file \"" + target + "\": " + error_text(EFBIG));
-    EXPECT_EQ(read_file(target), "earlier\r\n");
-    EXPECT_EQ(names_in(folder), std::vector<std::string> { "statement.txt" });
-}
-
 TEST(convert_file, an_output_past_the_size_limit_is_reported_with_its_reason)
 {
     const TempDir folder;
