@@ -880,6 +880,16 @@ namespace {
         }
 
         // Books the rows of the group read last.
+        // The date just ordered waits as the held one.
+        void hold_group(bool listed)
+        {
+            held_ = std::move(group_);
+            held_listed_ = listed;
+            group_.clear();
+            held_text_.swap(group_text_);
+            group_text_.clear();
+        }
+
         void flush()
         {
             if (group_.empty())
@@ -891,11 +901,7 @@ namespace {
             // the second, so that either row order finds the same balance before it.
             if (!started_) {
                 started_ = true;
-                held_ = std::move(group_);
-                held_listed_ = listed;
-                group_.clear();
-                held_text_.swap(group_text_);
-                group_text_.clear();
+                hold_group(listed);
                 return;
             }
             // Dates without a balance wait with the first until one comes: the balance between
@@ -904,11 +910,7 @@ namespace {
                 && !any_balance(group_) && waiting_rows_ + held_.size() < max_group_rows) {
                 waiting_rows_ += held_.size();
                 earlier_.push_back({ std::move(held_), std::move(held_text_), held_listed_ });
-                held_ = std::move(group_);
-                held_listed_ = listed;
-                group_.clear();
-                held_text_.swap(group_text_);
-                group_text_.clear();
+                hold_group(listed);
                 return;
             }
             if (!held_.empty()) {
