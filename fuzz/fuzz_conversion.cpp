@@ -3,11 +3,11 @@
 // well-formed MT940 file or nothing, the same file however the reads split the input and however
 // its rows are split into parts prepared side by side, and the ascending rewrite must only move
 // its lines, undoing itself when applied twice.
+#include "convert/export_conversion.h"
 #include "fuzz_check.h"
 #include "fuzz_source.h"
 #include "io/byte_stream.h"
 #include "lang/messages.h"
-#include "mt940/export_conversion.h"
 #include "reference/ascending.h"
 #include "settings/conversion_settings.h"
 

@@ -1,11 +1,11 @@
 // Fuzz entry point for the CSV record reader: whatever the bytes, reading records, splitting
 // fields, filling records, the layout check's rows and the conversion's row reader must neither
 // crash nor break the properties checked below, however the bytes arrive.
-#include "csv/export_rows.h"
-#include "csv/layout_check.h"
 #include "csv/records.h"
 #include "fuzz_check.h"
 #include "fuzz_source.h"
+#include "paypal/export_rows.h"
+#include "paypal/layout_check.h"
 #include "reference/paypal_line.h"
 #include "settings/conversion_settings.h"
 

@@ -1,5 +1,5 @@
-#include "csv/amounts.h"
 #include "mt940/statement_lines.h"
+#include "paypal/amounts.h"
 
 #include <gtest/gtest.h>
 

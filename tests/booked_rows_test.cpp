@@ -1,4 +1,4 @@
-#include "mt940/booked_rows.h"
+#include "convert/booked_rows.h"
 
 #include <gtest/gtest.h>
 

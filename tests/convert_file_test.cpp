@@ -1,8 +1,8 @@
+#include "convert/export_conversion.h"
 #include "export_rows.h"
 #include "file_limits.h"
 #include "io/atomic_file.h"
 #include "lang/io_messages.h"
-#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
+#include "convert/booked_rows.h"
+#include "convert/export_conversion.h"
 #include "export_rows.h"
-#include "mt940/booked_rows.h"
-#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "csv/date_evidence.h"
+#include "paypal/date_evidence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "cli/cli.h"
-#include "csv/layout_check.h"
+#include "convert/export_conversion.h"
 #include "export_rows.h"
 #include "io/text_encoding.h"
 #include "lang/io_messages.h"
-#include "mt940/export_conversion.h"
+#include "paypal/layout_check.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

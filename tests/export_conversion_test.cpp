@@ -1,5 +1,5 @@
+#include "convert/export_conversion.h"
 #include "export_rows.h"
-#include "mt940/export_conversion.h"
 #include "reference/ascending.h"
 #include "test_files.h"
 

@@ -1,6 +1,6 @@
-#include "csv/export_layout.h"
 #include "csv/records.h"
 #include "export_rows.h"
+#include "paypal/export_layout.h"
 
 #include <gtest/gtest.h>
 

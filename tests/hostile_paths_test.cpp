@@ -1,5 +1,5 @@
 #include "cli/cli.h"
-#include "csv/file_names.h"
+#include "convert/file_names.h"
 #include "io/atomic_file.h"
 #include "test_files.h"
 

@@ -1,6 +1,6 @@
-#include "csv/layout_check.h"
+#include "convert/export_conversion.h"
 #include "export_rows.h"
-#include "mt940/export_conversion.h"
+#include "paypal/layout_check.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

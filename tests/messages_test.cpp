@@ -1,7 +1,7 @@
 #include "lang/messages.h"
 
+#include "convert/convert_command.h"
 #include "io/byte_stream.h"
-#include "mt940/convert_command.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

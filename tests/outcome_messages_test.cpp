@@ -1,4 +1,4 @@
-#include "mt940/outcome_messages.h"
+#include "convert/outcome_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "convert/prepared_parts.h"
 #include "export_rows.h"
-#include "mt940/prepared_parts.h"
 
 #include <gtest/gtest.h>
 

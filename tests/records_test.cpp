@@ -1,8 +1,8 @@
 #include "byte_sources.h"
-#include "csv/export_rows.h"
 #include "csv/records.h"
 #include "export_rows.h"
 #include "io/read_line.h"
+#include "paypal/export_rows.h"
 #include "reference/paypal_line.h"
 
 #include <gtest/gtest.h>

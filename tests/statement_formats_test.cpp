@@ -1,7 +1,7 @@
+#include "convert/export_conversion.h"
 #include "export_rows.h"
 #include "formats/markup_text.h"
 #include "formats/ofx_writer.h"
-#include "mt940/export_conversion.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "csv/file_names.h"
+#include "convert/export_conversion.h"
+#include "convert/file_names.h"
 #include "export_rows.h"
-#include "mt940/export_conversion.h"
 #include "mt940/statement_lines.h"
 #include "mt940/swift_text.h"
 #include "reference/record_lines.h"

@@ -1,6 +1,6 @@
+#include "convert/statement_summary.h"
 #include "export_rows.h"
 #include "mt940/statement_lines.h"
-#include "mt940/statement_summary.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

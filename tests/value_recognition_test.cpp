@@ -1,8 +1,8 @@
-#include "csv/value_recognition.h"
+#include "convert/currency_files.h"
+#include "convert/export_conversion.h"
+#include "convert/outcome_messages.h"
 #include "export_rows.h"
-#include "mt940/currency_files.h"
-#include "mt940/export_conversion.h"
-#include "mt940/outcome_messages.h"
+#include "paypal/value_recognition.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and on Windows they reach the system as UTF-16. On Linux the same cases hold as they are.
 
 #include "cli/cli.h"
-#include "csv/file_names.h"
+#include "convert/file_names.h"
 #include "io/atomic_file.h"
 #include "io/byte_stream.h"
 #include "io/temporary_file.h"

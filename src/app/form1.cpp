@@ -7,16 +7,16 @@
 #include "qt_text.h"
 #include "statement_preview.h"
 
-#include "csv/export_rows.h"
-#include "csv/file_names.h"
-#include "csv/layout_check.h"
+#include "convert/convert_command.h"
+#include "convert/currency_files.h"
+#include "convert/file_names.h"
+#include "convert/outcome_messages.h"
 #include "io/byte_stream.h"
 #include "io/text_encoding.h"
 #include "lang/account_messages.h"
 #include "lang/captions.h"
-#include "mt940/convert_command.h"
-#include "mt940/currency_files.h"
-#include "mt940/outcome_messages.h"
+#include "paypal/export_rows.h"
+#include "paypal/layout_check.h"
 #include "settings/config_file.h"
 
 #include <QAction>

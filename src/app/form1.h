@@ -1,8 +1,8 @@
 #pragma once
 
+#include "convert/currency_files.h"
+#include "convert/export_conversion.h"
 #include "lang/messages.h"
-#include "mt940/currency_files.h"
-#include "mt940/export_conversion.h"
 #include "settings/conversion_settings.h"
 
 #include <QFutureWatcher>

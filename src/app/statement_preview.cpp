@@ -2,8 +2,8 @@
 
 #include "qt_text.h"
 
-#include "csv/amounts.h"
 #include "lang/captions.h"
+#include "paypal/amounts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

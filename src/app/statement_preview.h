@@ -1,8 +1,8 @@
 #pragma once
 
+#include "convert/export_conversion.h"
+#include "convert/statement_summary.h"
 #include "lang/messages.h"
-#include "mt940/export_conversion.h"
-#include "mt940/statement_summary.h"
 #include "settings/conversion_settings.h"
 
 #include <QAbstractTableModel>

@@ -1,12 +1,12 @@
 #include "cli/cli.h"
 
-#include "csv/file_names.h"
-#include "csv/layout_check.h"
+#include "convert/currency_files.h"
+#include "convert/export_conversion.h"
+#include "convert/file_names.h"
+#include "convert/outcome_messages.h"
 #include "io/byte_stream.h"
 #include "lang/io_messages.h"
-#include "mt940/currency_files.h"
-#include "mt940/export_conversion.h"
-#include "mt940/outcome_messages.h"
+#include "paypal/layout_check.h"
 #include "settings/config_file.h"
 
 #include <algorithm>

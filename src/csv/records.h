@@ -1,6 +1,5 @@
 #pragma once
 
-#include "csv/amounts.h"
 #include "csv/records_inl.h"
 #include "io/byte_stream.h"
 #include "settings/conversion_settings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "csv/amounts.h"
-#include "csv/value_forms.h"
+#include "paypal/amounts.h"
+#include "paypal/value_forms.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "csv/amounts.h"
 #include "lang/messages.h"
+#include "paypal/amounts.h"
 #include "settings/conversion_settings.h"
 
 #include <string>

@@ -12,11 +12,11 @@
 #include "workplace.h"
 
 #include "cli/cli.h"
+#include "convert/convert_command.h"
+#include "convert/outcome_messages.h"
 #include "lang/account_messages.h"
 #include "lang/captions.h"
 #include "lang/messages.h"
-#include "mt940/convert_command.h"
-#include "mt940/outcome_messages.h"
 #include "settings/config_file.h"
 
 #include <QAbstractButton>

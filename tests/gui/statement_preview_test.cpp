@@ -5,9 +5,9 @@
 #include "window_controls.h"
 #include "workplace.h"
 
+#include "convert/export_conversion.h"
 #include "io/byte_stream.h"
 #include "lang/messages.h"
-#include "mt940/export_conversion.h"
 #include "settings/config_file.h"
 
 #include <QAbstractItemModel>

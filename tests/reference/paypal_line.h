@@ -4,6 +4,7 @@
 // targets compare the engine with; the program reads exports through ExportRowReader.
 
 #include "csv/records.h"
+#include "paypal/amounts.h"
 #include "settings/conversion_settings.h"
 
 #include <string>

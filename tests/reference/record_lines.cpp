@@ -1,6 +1,6 @@
 #include "reference/record_lines.h"
 
-#include "csv/amounts.h"
+#include "paypal/amounts.h"
 
 namespace kavrel {
 

@@ -1,12 +1,6 @@
-#include "mt940/statement_sinks.h"
+#include "mt940/mt940_sink.h"
 
-#include "formats/camt_writer.h"
-#include "formats/ofx_writer.h"
 #include "mt940/statement_lines.h"
-
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 namespace kavrel {
 
@@ -17,16 +11,6 @@ namespace {
         const std::size_t start = out.size();
         out += line;
         finish_line(out, start);
-    }
-
-    // The present moment in UTC, as strftime writes it with format.
-    std::string now_utc(const char* format)
-    {
-        const std::time_t now
-            = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        char text[32] {};
-        std::strftime(text, sizeof text, format, std::gmtime(&now));
-        return text;
     }
 
 } // namespace
@@ -66,18 +50,5 @@ void Mt940Sink::statement_tail(std::string& out, const StatementFacts& statement
 }
 
 void Mt940Sink::file_tail(std::string& out, const FileFacts&) { put(out, last_line); }
-
-std::unique_ptr<StatementSink> make_statement_sink(
-    const ConversionSettings& settings, const MessageTexts& texts)
-{
-    switch (settings.output_format) {
-    case output_camt053:
-        return std::make_unique<CamtWriter>(settings, texts, now_utc("%Y-%m-%dT%H:%M:%S"));
-    case output_ofx:
-        return std::make_unique<OfxWriter>(settings, texts, now_utc("%Y%m%d%H%M%S"));
-    default:
-        return std::make_unique<Mt940Sink>(settings, texts);
-    }
-}
 
 } // namespace kavrel

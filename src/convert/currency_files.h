@@ -1,8 +1,8 @@
 #pragma once
 
+#include "convert/export_conversion.h"
 #include "io/result.h"
 #include "lang/messages.h"
-#include "mt940/export_conversion.h"
 #include "settings/conversion_settings.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "csv/export_layout.h"
+#include "paypal/export_layout.h"
 
 #include <algorithm>
 #include <unordered_map>

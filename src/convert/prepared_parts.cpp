@@ -1,4 +1,4 @@
-#include "mt940/prepared_parts.h"
+#include "convert/prepared_parts.h"
 
 #include <algorithm>
 #include <cstring>

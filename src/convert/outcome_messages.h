@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mt940/export_conversion.h"
+#include "convert/export_conversion.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "csv/export_layout.h"
+#include "paypal/export_layout.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "convert/booked_rows.h"
 #include "io/byte_stream.h"
-#include "mt940/booked_rows.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "csv/value_forms.h"
+#include "paypal/value_forms.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "csv/file_names.h"
+#include "convert/file_names.h"
 
 #include <filesystem>
 

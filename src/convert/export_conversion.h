@@ -1,15 +1,15 @@
 #pragma once
 
-#include "csv/date_evidence.h"
-#include "csv/export_layout.h"
-#include "csv/export_rows.h"
-#include "csv/layout_check.h"
-#include "csv/value_forms.h"
+#include "convert/booked_rows.h"
+#include "convert/conversion.h"
 #include "io/byte_stream.h"
 #include "io/result.h"
 #include "lang/messages.h"
-#include "mt940/booked_rows.h"
-#include "mt940/conversion.h"
+#include "paypal/date_evidence.h"
+#include "paypal/export_layout.h"
+#include "paypal/export_rows.h"
+#include "paypal/layout_check.h"
+#include "paypal/value_forms.h"
 #include "settings/conversion_settings.h"
 
 #include <array>

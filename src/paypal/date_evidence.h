@@ -1,6 +1,6 @@
 #pragma once
 
-#include "csv/value_forms.h"
+#include "paypal/value_forms.h"
 
 #include <array>
 #include <cstdint>

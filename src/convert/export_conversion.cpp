@@ -1,14 +1,14 @@
-#include "mt940/export_conversion.h"
+#include "convert/export_conversion.h"
 
-#include "csv/file_names.h"
-#include "csv/value_recognition.h"
+#include "convert/file_names.h"
+#include "convert/prepared_parts.h"
+#include "convert/statement_sinks.h"
 #include "io/atomic_file.h"
 #include "io/temporary_file.h"
 #include "io/text_encoding.h"
 #include "mt940/pending_entries.h"
-#include "mt940/prepared_parts.h"
 #include "mt940/statement_lines.h"
-#include "mt940/statement_sinks.h"
+#include "paypal/value_recognition.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "csv/amounts.h"
+#include "paypal/amounts.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "mt940/currency_files.h"
+#include "convert/currency_files.h"
 
-#include "csv/export_rows.h"
-#include "csv/file_names.h"
+#include "convert/file_names.h"
 #include "io/byte_stream.h"
+#include "paypal/export_rows.h"
 
 namespace kavrel {
 

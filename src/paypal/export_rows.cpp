@@ -1,4 +1,4 @@
-#include "csv/export_rows.h"
+#include "paypal/export_rows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "csv/layout_check.h"
+#include "paypal/layout_check.h"
 
 #include "io/text_encoding.h"
 

@@ -4,8 +4,6 @@
 #include "lang/messages.h"
 #include "settings/conversion_settings.h"
 
-#include <memory>
-
 namespace kavrel {
 
 // The MT940 lines around the entries: :20: to :60F:, the fee entry, :62F:, and the designed
@@ -25,9 +23,5 @@ private:
     const ConversionSettings& settings_;
     const MessageTexts& texts_;
 };
-
-// The sink of the settings' output format; both must outlive it.
-std::unique_ptr<StatementSink> make_statement_sink(
-    const ConversionSettings& settings, const MessageTexts& texts);
 
 } // namespace kavrel

@@ -1,4 +1,4 @@
-#include "mt940/statement_summary.h"
+#include "convert/statement_summary.h"
 
 #include <algorithm>
 #include <optional>

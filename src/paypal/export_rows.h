@@ -1,8 +1,8 @@
 #pragma once
 
-#include "csv/export_layout.h"
 #include "csv/records.h"
-#include "csv/value_forms.h"
+#include "paypal/export_layout.h"
+#include "paypal/value_forms.h"
 #include "settings/conversion_settings.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "csv/amounts.h"
+#include "paypal/amounts.h"
 
 #include <compare>
 #include <cstdint>

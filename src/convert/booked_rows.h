@@ -1,9 +1,9 @@
 #pragma once
 
-#include "csv/amounts.h"
-#include "csv/export_rows.h"
-#include "csv/value_forms.h"
 #include "formats/statement_sink.h"
+#include "paypal/amounts.h"
+#include "paypal/export_rows.h"
+#include "paypal/value_forms.h"
 #include "settings/conversion_settings.h"
 
 #include <array>

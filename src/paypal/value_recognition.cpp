@@ -1,7 +1,7 @@
-#include "csv/value_recognition.h"
+#include "paypal/value_recognition.h"
 
-#include "csv/date_evidence.h"
-#include "csv/value_forms.h"
+#include "paypal/date_evidence.h"
+#include "paypal/value_forms.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "csv/amounts.h"
+#include "convert/export_conversion.h"
 #include "io/byte_stream.h"
 #include "lang/messages.h"
-#include "mt940/export_conversion.h"
+#include "paypal/amounts.h"
 #include "settings/conversion_settings.h"
 
 #include <cstdint>
