@@ -230,10 +230,12 @@ namespace {
 
 } // namespace
 
-TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent)
+TForm1::TForm1(
+    PlatformServices& services, std::string site_url, std::string config_path, QWidget* parent)
     : QMainWindow(parent)
     , services_(services)
     , site_url_(std::move(site_url))
+    , config_path_(std::move(config_path))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(to_qt(window_caption));
@@ -805,7 +807,7 @@ void TForm1::load_config()
     // A file that exists but cannot be read counts as none: the window opens with the defaults
     // and says why once it shows.
     std::optional<ConfigLines> stored;
-    if (auto read = read_config_lines(config_file_name); read.has_value())
+    if (auto read = read_config_lines(config_path_); read.has_value())
         stored = std::move(read.value());
     else
         config_error_ = read.error();
@@ -816,7 +818,7 @@ void TForm1::FormClose()
 {
     // Closing goes on whether or not the file could be written; the user learns that the
     // settings are lost while the window is still there.
-    const Status saved = write_config(config_file_name, config_lines(settings_from_controls()));
+    const Status saved = write_config(config_path_, config_lines(settings_from_controls()));
     if (!saved)
         show_message(config_save_error_message(
             with_reason_in(saved.error(), language_index_), language_index_));

@@ -39,9 +39,11 @@ class TForm1 final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Builds the window as designed, then loads Kavrel.cfg from the working directory into it.
-    // site_url is the product site's base address, for the help pages and the home page.
-    TForm1(PlatformServices& services, std::string site_url, QWidget* parent = nullptr);
+    // Builds the window as designed, then loads the settings of the Kavrel.cfg at config_path
+    // into it; closing writes them back there. site_url is the product site's base address, for
+    // the help pages and the home page.
+    TForm1(PlatformServices& services, std::string site_url, std::string config_path,
+        QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The settings as the window holds them, for a conversion or the configuration file: what
@@ -58,8 +60,7 @@ public:
     // box offers the file's currencies once they are.
     bool counting_currencies() const { return counting_ != nullptr; }
 
-    // Creation and close handlers. Start shows the settings of Kavrel.cfg in the working
-    // directory.
+    // Creation and close handlers. Start shows the settings of the window's Kavrel.cfg.
     void load_config();
     void FormClose();
 
@@ -172,6 +173,7 @@ private:
 
     PlatformServices& services_;
     const std::string site_url_;
+    const std::string config_path_;
     bool shown_before_ = false;
 
     // What the window keeps beside its controls. The account number is the one last confirmed:
