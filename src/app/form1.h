@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -103,12 +104,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls area by area, then the handlers they call.
     void create_controls();
+    void create_areas();
+    void create_command_area();
+    void create_general_settings();
+    void create_column_settings();
+    void create_structured_settings();
+    void create_advanced_settings();
+    void connect_controls();
     void create_menu();
+    // The designed arrangement, area by area: each piece gives the layout of its area.
     void place_controls();
+    QLayout* place_command_area();
+    QLayout* place_general_settings();
+    QLayout* place_column_settings();
+    QLayout* place_structured_and_advanced_settings();
+    QLayout* place_advanced_settings();
+    QLayout* place_result_lines();
     void set_tab_order();
     // Every switched text in language 1 to 7, or as designed (0).
     void show_texts(std::int32_t language_index);
+    void show_menu_texts(std::int32_t language_index);
+    // The entries of the chosen file's currencies with their row counts.
+    void show_currency_entry_texts(std::int32_t language_index);
     // The ten column numbers of settings in their boxes.
     void show_column_numbers(const ConversionSettings& shown);
     void show_message(std::string_view text);

@@ -59,6 +59,7 @@ private slots:
 void WindowLoadingTest::file_selection_and_the_starting_folder()
 {
     const Workplace place;
+    // With no file chosen before, the dialog starts where the program was started.
     const QString start_folder = QDir::currentPath();
     const QString first = QDir(start_folder).filePath(QStringLiteral("bank/2015/Download.CSV"));
     {
