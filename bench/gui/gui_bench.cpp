@@ -18,6 +18,8 @@
 #include "qt_platform_services.h"
 #include "statement_preview.h"
 
+#include "settings/config_file.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
@@ -95,7 +97,7 @@ int startup(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     kavrel::QtPlatformServices services;
-    kavrel::TForm1 window(services, "https://www.example.org");
+    kavrel::TForm1 window(services, "https://www.example.org", kavrel::config_file_name);
     window.winId();
     const FirstFrame first_frame(window.windowHandle(), [] {
         std::printf("%lld\n", static_cast<long long>(wall_clock_ns()));
@@ -110,7 +112,7 @@ int convert(int argc, char* argv[], const QString& csv, int runs)
     QApplication application(argc, argv);
     TimingServices services;
     services.csv = csv;
-    kavrel::TForm1 window(services, "https://www.example.org");
+    kavrel::TForm1 window(services, "https://www.example.org", kavrel::config_file_name);
     window.winId();
     bool shown = false;
     const FirstFrame first_frame(window.windowHandle(), [&shown] { shown = true; });
@@ -140,7 +142,7 @@ int preview(int argc, char* argv[], const QString& csv, int runs)
     QApplication application(argc, argv);
     TimingServices services;
     services.csv = csv;
-    kavrel::TForm1 window(services, "https://www.example.org");
+    kavrel::TForm1 window(services, "https://www.example.org", kavrel::config_file_name);
     window.winId();
     bool shown = false;
     const FirstFrame first_frame(window.windowHandle(), [&shown] { shown = true; });

@@ -61,6 +61,8 @@ namespace {
     constexpr int margin = 8;
     // Two digits and the arrow.
     constexpr int column_box_width = 70;
+    // A label or tag beside its box in the settings' grids.
+    constexpr Qt::Alignment beside = Qt::AlignLeft | Qt::AlignVCenter;
 
     // A scroll area that asks for the whole of what it holds, and scrolls only in a window too
     // small to show it all.
@@ -230,10 +232,12 @@ namespace {
 
 } // namespace
 
-TForm1::TForm1(PlatformServices& services, std::string site_url, QWidget* parent)
+TForm1::TForm1(
+    PlatformServices& services, std::string site_url, std::string config_path, QWidget* parent)
     : QMainWindow(parent)
     , services_(services)
     , site_url_(std::move(site_url))
+    , config_path_(std::move(config_path))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(to_qt(window_caption));
@@ -263,6 +267,35 @@ TForm1::~TForm1()
 
 void TForm1::create_controls()
 {
+    create_areas();
+    create_command_area();
+    create_general_settings();
+    create_column_settings();
+    create_structured_settings();
+    create_advanced_settings();
+    // Beside the commands: it is about the file chosen, not a setting, and is never saved.
+    ComboBoxDateForm = make<DropDownBox>(client_, "ComboBoxDateForm");
+    ComboBoxDateForm->setEditable(false);
+    ComboBoxDateForm->addItems({ QString(), QString(), QString(), QString() });
+    ComboBoxDateForm->choose(0);
+
+    column_boxes_ = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
+        ComboBox14, ComboBox12, ComboBox16 };
+    const QStringList numbers = column_numbers();
+    for (DropDownBox* column_box : column_boxes_)
+        column_box->addItems(numbers);
+    // The one designed value that can stay in sight: a stored period outside the list keeps it.
+    // Every other control shows the settings the start gives it.
+    ComboBox9->choose(designed_period);
+
+    structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16,
+        Label26, Label29, Label31, Label32 };
+
+    connect_controls();
+}
+
+void TForm1::create_areas()
+{
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client_);
@@ -276,7 +309,10 @@ void TForm1::create_controls()
     preview_area_ = make<QWidget>(client_, "PreviewArea");
     auto* preview_layout = new QVBoxLayout(preview_area_);
     preview_layout->setContentsMargins(0, 0, 0, 0);
+}
 
+void TForm1::create_command_area()
+{
     Button1 = make<QPushButton>(client_, "Button1");
     Edit1 = make<QLineEdit>(client_, "Edit1");
     Edit1->setText(to_qt(input_designed_text));
@@ -296,7 +332,10 @@ void TForm1::create_controls()
     // Enter presses the button that has the focus, as Space does.
     for (QPushButton* button : { Button1, Button4, Button2 })
         button->setAutoDefault(true);
+}
 
+void TForm1::create_general_settings()
+{
     Label1 = make_label(settings_area_, "Label1", format_label);
     ComboBox10 = make<DropDownBox>(settings_area_, "ComboBox10");
     for (const std::string_view item : format_items)
@@ -314,7 +353,10 @@ void TForm1::create_controls()
     Label33 = make_label(settings_area_, "Label33");
     ComboBox11 = make<DropDownBox>(settings_area_, "ComboBox11");
     ComboBox11->addItems({ QString(), QString() });
+}
 
+void TForm1::create_column_settings()
+{
     Label18 = make_label(settings_area_, "Label18");
     Label4 = make_label(settings_area_, "Label4");
     ComboBox2 = make<DropDownBox>(settings_area_, "ComboBox2");
@@ -334,7 +376,10 @@ void TForm1::create_controls()
     ComboBox8 = make<DropDownBox>(settings_area_, "ComboBox8");
     Label14 = make_label(settings_area_, "Label14");
     Edit5 = make<QLineEdit>(settings_area_, "Edit5");
+}
 
+void TForm1::create_structured_settings()
+{
     Label15 = make_label(settings_area_, "Label15");
     Label25 = make_label(settings_area_, "Label25", structured_column_heading);
     Label16 = make_label(settings_area_, "Label16");
@@ -346,7 +391,10 @@ void TForm1::create_controls()
     Label11 = make_label(settings_area_, "Label11");
     ComboBox16 = make<DropDownBox>(settings_area_, "ComboBox16");
     Label32 = make_label(settings_area_, "Label32", tag_type);
+}
 
+void TForm1::create_advanced_settings()
+{
     Label3 = make_label(settings_area_, "Label3");
     Label27 = make_label(settings_area_, "Label27");
     Label28 = make_label(settings_area_, "Label28");
@@ -363,24 +411,10 @@ void TForm1::create_controls()
     ComboBoxOutput = make<DropDownBox>(settings_area_, "ComboBoxOutput");
     ComboBoxOutput->setEditable(false);
     ComboBoxOutput->addItems({ QString(), QString(), QString() });
-    // Beside the commands: it is about the file chosen, not a setting, and is never saved.
-    ComboBoxDateForm = make<DropDownBox>(client_, "ComboBoxDateForm");
-    ComboBoxDateForm->setEditable(false);
-    ComboBoxDateForm->addItems({ QString(), QString(), QString(), QString() });
-    ComboBoxDateForm->choose(0);
+}
 
-    column_boxes_ = { ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8,
-        ComboBox14, ComboBox12, ComboBox16 };
-    const QStringList numbers = column_numbers();
-    for (DropDownBox* column_box : column_boxes_)
-        column_box->addItems(numbers);
-    // The one designed value that can stay in sight: a stored period outside the list keeps it.
-    // Every other control shows the settings the start gives it.
-    ComboBox9->choose(designed_period);
-
-    structured_only_ = { ComboBox12, ComboBox14, ComboBox16, Label11, Label12, Label13, Label16,
-        Label26, Label29, Label31, Label32 };
-
+void TForm1::connect_controls()
+{
     connect(Button1, &QPushButton::clicked, this, &TForm1::drukknop_change);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -456,7 +490,39 @@ void TForm1::create_menu()
 // any language, so that switching the language does not move them.
 void TForm1::place_controls()
 {
-    // Command area.
+    QLayout* const command_area = place_command_area();
+    QLayout* const general = place_general_settings();
+    QLayout* const columns = place_column_settings();
+    QLayout* const right = place_structured_and_advanced_settings();
+    QLayout* const lines = place_result_lines();
+
+    // The areas keep their order and spread over a wider window.
+    auto* settings = new QGridLayout(settings_area_);
+    settings->setContentsMargins(0, 0, 0, 0);
+    settings->setSpacing(0);
+    settings->addLayout(general, 0, 0);
+    settings->setColumnMinimumWidth(1, margin);
+    settings->setColumnStretch(1, 1);
+    settings->addLayout(columns, 0, 2);
+    settings->setColumnMinimumWidth(3, margin);
+    settings->setColumnStretch(3, 1);
+    settings->addLayout(right, 0, 4);
+    settings->setRowStretch(1, 1);
+    settings_scroll_->setWidget(settings_area_);
+
+    auto* window_area = new QVBoxLayout(client_);
+    window_area->setContentsMargins(6, margin, 6, margin / 2);
+    window_area->setSpacing(12);
+    // The grid's rows are few: the preview takes the most of the room beyond what they need.
+    window_area->addLayout(command_area, 1);
+    window_area->addWidget(settings_scroll_);
+    window_area->addLayout(lines);
+    window_area->addWidget(preview_area_, 2);
+}
+
+// The commands, as wide as the widest of their texts, beside the file box and the grid.
+QLayout* TForm1::place_command_area()
+{
     int button_width = 144;
     const std::array<std::pair<QPushButton*, Caption>, 3> buttons { { { Button1, Caption::Button1 },
         { Button4, Caption::Button4 }, { Button2, Caption::Button2 } } };
@@ -483,9 +549,14 @@ void TForm1::place_controls()
     command_area->setSpacing(margin);
     command_area->addLayout(commands);
     command_area->addLayout(file, 1);
+    return command_area;
+}
 
-    // General settings, left. The account box shows the longest IBAN whole: Mauritius' 30
-    // positions hold the most wide capitals. The size hint leaves out the text's side margins.
+// Left: the formats, the account number, the currency, the period and the order of the dates.
+QLayout* TForm1::place_general_settings()
+{
+    // The account box shows the longest IBAN whole: Mauritius' 30 positions hold the most wide
+    // capitals. The size hint leaves out the text's side margins.
     const int line_edit_frame
         = Edit2->sizeHint().width() - 17 * Edit2->fontMetrics().horizontalAdvance(QLatin1Char('x'));
     Edit2->setFixedWidth(std::max(160,
@@ -527,9 +598,12 @@ void TForm1::place_controls()
         general->addWidget(control, 0, Qt::AlignLeft);
     }
     general->addStretch(1);
+    return general;
+}
 
-    // Column numbers, middle: a label, its box and the tag it fills, row by row.
-    constexpr Qt::Alignment beside = Qt::AlignLeft | Qt::AlignVCenter;
+// Middle: a label, its column box and the tag it fills, row by row.
+QLayout* TForm1::place_column_settings()
+{
     auto* columns = new QGridLayout;
     columns->setHorizontalSpacing(8);
     columns->setVerticalSpacing(2);
@@ -549,8 +623,12 @@ void TForm1::place_controls()
     Edit5->setMinimumWidth(120);
     Edit5->setMaximumWidth(192);
     columns->addWidget(Edit5, 8, 1, 1, 2);
+    return columns;
+}
 
-    // Structured format only and advanced settings, right.
+// Right: the columns of the structured format only, and the advanced settings below them.
+QLayout* TForm1::place_structured_and_advanced_settings()
+{
     Edit3->setFixedWidth(157);
     Edit4->setFixedWidth(157);
     auto* right = new QGridLayout;
@@ -569,6 +647,14 @@ void TForm1::place_controls()
         right->addWidget(structured_rows[row][1], line, 1);
         right->addWidget(structured_rows[row][2], line, 2, beside);
     }
+    right->setRowMinimumHeight(4, 6);
+    right->addLayout(place_advanced_settings(), 5, 0, 1, 3);
+    right->setColumnStretch(3, 1);
+    return right;
+}
+
+QLayout* TForm1::place_advanced_settings()
+{
     // The advanced rows have their own columns. The dialect box is long in some languages: its
     // label goes above it, so that the right area stays narrow enough for a small screen.
     auto* advanced = new QGridLayout;
@@ -586,10 +672,11 @@ void TForm1::place_controls()
     advanced->addWidget(LabelDialect, 4, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     advanced->addWidget(ComboBoxDialect, 5, 0, 1, 2, Qt::AlignLeft);
     advanced->setColumnStretch(2, 1);
-    right->setRowMinimumHeight(4, 6);
-    right->addLayout(advanced, 5, 0, 1, 3);
-    right->setColumnStretch(3, 1);
+    return advanced;
+}
 
+QLayout* TForm1::place_result_lines()
+{
     // What the chosen file was recognised as and what the last Convert did, between the
     // settings and the preview: never scrolled out of sight with the settings. Three lines are
     // kept for them, so that a result of a few lines does not move the preview.
@@ -602,29 +689,7 @@ void TForm1::place_controls()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->addLayout(said, 0, 0);
     lines->setRowMinimumHeight(0, 8 + 3 * LabelResult->fontMetrics().lineSpacing());
-
-    // The areas keep their order and spread over a wider window.
-    auto* settings = new QGridLayout(settings_area_);
-    settings->setContentsMargins(0, 0, 0, 0);
-    settings->setSpacing(0);
-    settings->addLayout(general, 0, 0);
-    settings->setColumnMinimumWidth(1, margin);
-    settings->setColumnStretch(1, 1);
-    settings->addLayout(columns, 0, 2);
-    settings->setColumnMinimumWidth(3, margin);
-    settings->setColumnStretch(3, 1);
-    settings->addLayout(right, 0, 4);
-    settings->setRowStretch(1, 1);
-    settings_scroll_->setWidget(settings_area_);
-
-    auto* window_area = new QVBoxLayout(client_);
-    window_area->setContentsMargins(6, margin, 6, margin / 2);
-    window_area->setSpacing(12);
-    // The grid's rows are few: the preview takes the most of the room beyond what they need.
-    window_area->addLayout(command_area, 1);
-    window_area->addWidget(settings_scroll_);
-    window_area->addLayout(lines);
-    window_area->addWidget(preview_area_, 2);
+    return lines;
 }
 
 void TForm1::set_tab_order()
@@ -805,7 +870,7 @@ void TForm1::load_config()
     // A file that exists but cannot be read counts as none: the window opens with the defaults
     // and says why once it shows.
     std::optional<ConfigLines> stored;
-    if (auto read = read_config_lines(config_file_name); read.has_value())
+    if (auto read = read_config_lines(config_path_); read.has_value())
         stored = std::move(read.value());
     else
         config_error_ = read.error();
@@ -816,7 +881,7 @@ void TForm1::FormClose()
 {
     // Closing goes on whether or not the file could be written; the user learns that the
     // settings are lost while the window is still there.
-    const Status saved = write_config(config_file_name, config_lines(settings_from_controls()));
+    const Status saved = write_config(config_path_, config_lines(settings_from_controls()));
     if (!saved)
         show_message(config_save_error_message(
             with_reason_in(saved.error(), language_index_), language_index_));
@@ -824,14 +889,7 @@ void TForm1::FormClose()
 
 void TForm1::show_texts(std::int32_t language_index)
 {
-    MenuItem1->setTitle(text_of(Caption::MenuItem1, language_index));
-    MenuItem8->setText(text_of(Caption::MenuItem8, language_index));
-    MenuItem3->setText(text_of(Caption::MenuItem3, language_index));
-    MenuItem9->setTitle(text_of(Caption::MenuItem9, language_index));
-    MenuItem2->setTitle(text_of(Caption::MenuItem2, language_index));
-    MenuItem12->setText(text_of(Caption::MenuItem12, language_index));
-    MenuItem14->setText(text_of(Caption::MenuItem14, language_index));
-    MenuItem13->setText(text_of(Caption::MenuItem13, language_index));
+    show_menu_texts(language_index);
     Button1->setText(text_of(Caption::Button1, language_index));
     Button2->setText(text_of(Caption::Button2, language_index));
     Button4->setText(text_of(Caption::Button4, language_index));
@@ -849,22 +907,8 @@ void TForm1::show_texts(std::int32_t language_index)
     if (const std::optional<std::string> account
         = account_label(language_index, ComboBox10->chosen()))
         Label2->setText(to_qt(*account));
-    if (!file_currencies_.empty()) {
-        QStringList currencies;
-        for (int entry = 0; entry < ComboBox1->count(); ++entry) {
-            const QString entry_data = ComboBox1->itemData(entry).toString();
-            if (entry_data == all_currencies_data) {
-                currencies << text_of(Caption::currency_all, language_index);
-                continue;
-            }
-            const std::string code = from_qt(entry_data);
-            const auto counted = std::find_if(file_currencies_.begin(), file_currencies_.end(),
-                [&](const CurrencyCount& currency) { return currency.code == code; });
-            currencies << to_qt(currency_item(
-                code, counted == file_currencies_.end() ? 0 : counted->rows, language_index));
-        }
-        ComboBox1->set_item_texts(currencies);
-    }
+    if (!file_currencies_.empty())
+        show_currency_entry_texts(language_index);
     ComboBox9->set_item_texts({ text_of(Caption::period_monthly, language_index),
         text_of(Caption::period_daily, language_index) });
     ComboBox11->set_item_texts({ text_of(Caption::order_ascending, language_index),
@@ -892,6 +936,36 @@ void TForm1::show_texts(std::int32_t language_index)
     ComboBoxOutput->setFixedWidth(box_width_for(ComboBoxOutput, outputs));
     show_columns_in_use(language_index);
     show_recognition(language_index);
+}
+
+void TForm1::show_menu_texts(std::int32_t language_index)
+{
+    MenuItem1->setTitle(text_of(Caption::MenuItem1, language_index));
+    MenuItem8->setText(text_of(Caption::MenuItem8, language_index));
+    MenuItem3->setText(text_of(Caption::MenuItem3, language_index));
+    MenuItem9->setTitle(text_of(Caption::MenuItem9, language_index));
+    MenuItem2->setTitle(text_of(Caption::MenuItem2, language_index));
+    MenuItem12->setText(text_of(Caption::MenuItem12, language_index));
+    MenuItem14->setText(text_of(Caption::MenuItem14, language_index));
+    MenuItem13->setText(text_of(Caption::MenuItem13, language_index));
+}
+
+void TForm1::show_currency_entry_texts(std::int32_t language_index)
+{
+    QStringList currencies;
+    for (int entry = 0; entry < ComboBox1->count(); ++entry) {
+        const QString entry_data = ComboBox1->itemData(entry).toString();
+        if (entry_data == all_currencies_data) {
+            currencies << text_of(Caption::currency_all, language_index);
+            continue;
+        }
+        const std::string code = from_qt(entry_data);
+        const auto counted = std::find_if(file_currencies_.begin(), file_currencies_.end(),
+            [&](const CurrencyCount& currency) { return currency.code == code; });
+        currencies << to_qt(currency_item(
+            code, counted == file_currencies_.end() ? 0 : counted->rows, language_index));
+    }
+    ComboBox1->set_item_texts(currencies);
 }
 
 void TForm1::show_recognition(std::int32_t language_index)

@@ -19,6 +19,7 @@
 
 class QAction;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -39,9 +40,11 @@ class TForm1 final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Builds the window as designed, then loads Kavrel.cfg from the working directory into it.
-    // site_url is the product site's base address, for the help pages and the home page.
-    TForm1(PlatformServices& services, std::string site_url, QWidget* parent = nullptr);
+    // Builds the window as designed, then loads the settings of the Kavrel.cfg at config_path
+    // into it; closing writes them back there. site_url is the product site's base address, for
+    // the help pages and the home page.
+    TForm1(PlatformServices& services, std::string site_url, std::string config_path,
+        QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The settings as the window holds them, for a conversion or the configuration file: what
@@ -58,8 +61,7 @@ public:
     // box offers the file's currencies once they are.
     bool counting_currencies() const { return counting_ != nullptr; }
 
-    // Creation and close handlers. Start shows the settings of Kavrel.cfg in the working
-    // directory.
+    // Creation and close handlers. Start shows the settings of the window's Kavrel.cfg.
     void load_config();
     void FormClose();
 
@@ -102,12 +104,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls area by area, then the handlers they call.
     void create_controls();
+    void create_areas();
+    void create_command_area();
+    void create_general_settings();
+    void create_column_settings();
+    void create_structured_settings();
+    void create_advanced_settings();
+    void connect_controls();
     void create_menu();
+    // The designed arrangement, area by area: each piece gives the layout of its area.
     void place_controls();
+    QLayout* place_command_area();
+    QLayout* place_general_settings();
+    QLayout* place_column_settings();
+    QLayout* place_structured_and_advanced_settings();
+    QLayout* place_advanced_settings();
+    QLayout* place_result_lines();
     void set_tab_order();
     // Every switched text in language 1 to 7, or as designed (0).
     void show_texts(std::int32_t language_index);
+    void show_menu_texts(std::int32_t language_index);
+    // The entries of the chosen file's currencies with their row counts.
+    void show_currency_entry_texts(std::int32_t language_index);
     // The ten column numbers of settings in their boxes.
     void show_column_numbers(const ConversionSettings& shown);
     void show_message(std::string_view text);
@@ -172,6 +192,7 @@ private:
 
     PlatformServices& services_;
     const std::string site_url_;
+    const std::string config_path_;
     bool shown_before_ = false;
 
     // What the window keeps beside its controls. The account number is the one last confirmed:

@@ -3,6 +3,7 @@
 #include "qt_text.h"
 
 #include "lang/captions.h"
+#include "settings/config_file.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +31,8 @@ int main(int argc, char* argv[])
             QDir(QCoreApplication::applicationDirPath())
                 .filePath(QStringLiteral(KAVREL_HELP_FOLDER_FROM_PROGRAM)),
             QStringLiteral(KAVREL_SOURCE_HELP_FOLDER) });
-    kavrel::TForm1 Form1(services, kavrel::from_qt(help_base));
+    // Kavrel.cfg in the folder the program was started in, as users have always found it.
+    kavrel::TForm1 Form1(services, kavrel::from_qt(help_base), kavrel::config_file_name);
     Form1.show();
     return QApplication::exec();
 }

@@ -80,6 +80,26 @@ namespace {
             + QLatin1Char(')');
     }
 
+    // A table of the preview's, read-only, one row picked at a time.
+    QTableView* make_table(QWidget* parent, const char* name, PreviewModel* model)
+    {
+        auto* view = new QTableView(parent);
+        view->setObjectName(QLatin1String(name));
+        view->setModel(model);
+        view->verticalHeader()->hide();
+        // Rows of one line of text: more statements in sight on a small screen.
+        const int row_height = view->fontMetrics().height() + 8;
+        view->verticalHeader()->setMinimumSectionSize(row_height);
+        view->verticalHeader()->setDefaultSectionSize(row_height);
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Tab walks the settings; the tables are read, and clicked into to copy a row.
+        view->setFocusPolicy(Qt::ClickFocus);
+        return view;
+    }
+
 } // namespace
 
 PreviewResult run_preview(const PreviewRequest& request, ConversionControl& control)
@@ -207,29 +227,12 @@ StatementPreview::StatementPreview(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
-    const auto table = [content](const char* name, PreviewModel* model) {
-        auto* view = new QTableView(content);
-        view->setObjectName(QLatin1String(name));
-        view->setModel(model);
-        view->verticalHeader()->hide();
-        // Rows of one line of text: more statements in sight on a small screen.
-        const int row_height = view->fontMetrics().height() + 8;
-        view->verticalHeader()->setMinimumSectionSize(row_height);
-        view->verticalHeader()->setDefaultSectionSize(row_height);
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        view->horizontalHeader()->setStretchLastSection(true);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        // Tab walks the settings; the tables are read, and clicked into to copy a row.
-        view->setFocusPolicy(Qt::ClickFocus);
-        return view;
-    };
     caption_ = new QLabel(content);
     caption_->setObjectName(QStringLiteral("PreviewCaption"));
     totals_model_ = new PreviewModel(PreviewModel::Rows::totals, this);
     statements_model_ = new PreviewModel(PreviewModel::Rows::statements, this);
-    totals_ = table("PreviewTotals", totals_model_);
-    statements_ = table("PreviewTable", statements_model_);
+    totals_ = make_table(content, "PreviewTotals", totals_model_);
+    statements_ = make_table(content, "PreviewTable", statements_model_);
     note_ = new QLabel(content);
     note_->setObjectName(QStringLiteral("PreviewNote"));
     note_->setWordWrap(true);
@@ -243,6 +246,13 @@ StatementPreview::StatementPreview(QWidget* parent)
     progress_timer_->setInterval(50);
     connect(progress_timer_, &QTimer::timeout, this, &StatementPreview::show_progress);
 
+    lay_out(scroll, content);
+    show_busy(false);
+    show_texts(language_index_);
+}
+
+void StatementPreview::lay_out(QScrollArea* scroll, QWidget* content)
+{
     fit_totals(1);
     // Squeezed, the statements keep two rows in sight and scroll.
     statements_->setMinimumHeight(statements_->horizontalHeader()->sizeHint().height()
@@ -262,8 +272,6 @@ StatementPreview::StatementPreview(QWidget* parent)
     whole->setContentsMargins(0, 0, 0, 0);
     whole->setSizeConstraint(QLayout::SetNoConstraint);
     whole->addWidget(scroll);
-    show_busy(false);
-    show_texts(language_index_);
 }
 
 int StatementPreview::height_for_statements(int rows) const

@@ -18,6 +18,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTableView;
 class QTimer;
 
@@ -112,6 +113,8 @@ private:
     };
     void finish(QFutureWatcher<PreviewResult>* watcher);
     void show_result(const PreviewResult& result);
+    // Places the parts in content, which scrolls when squeezed.
+    void lay_out(QScrollArea* scroll, QWidget* content);
     // Makes the totals as tall as this many rows of them.
     void fit_totals(int rows);
     // Why the currencies of the last preview would not be written, in the language in use.

@@ -102,7 +102,7 @@ void StatementPreviewTest::preview_shows_what_convert_writes_and_follows_the_set
     const Workplace place;
     const std::string csv = place.folder.write("history.csv", two_currencies);
     RecordingServices services;
-    TForm1 window(services, site);
+    TForm1 window(services, site, place.config_path());
     auto* preview = window.findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
     QVERIFY(preview);
     QSignalSpy settled(preview, &StatementPreview::settled);
@@ -209,7 +209,7 @@ void StatementPreviewTest::cancel_stops_the_preview_and_a_new_file_clears_it_at_
     const std::string other = place.folder.write("other.csv",
         titles + "25/05/2023,10:00:00,CET,Gus,Payment,Completed,EUR,3.00,0.00,3.00,3.00\r\n");
     RecordingServices services;
-    TForm1 window(services, site);
+    TForm1 window(services, site, place.config_path());
     auto* preview = window.findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
     QVERIFY(preview);
     QSignalSpy settled(preview, &StatementPreview::settled);
@@ -247,7 +247,7 @@ void StatementPreviewTest::a_value_that_does_not_read_says_why_in_the_language_i
         titles + "24/05/2023,10:00:00,CET,Gus,Payment,Completed,EUR,3.00,0.00,3.00,3.00\r\n"
             + "25/05/2023,10:00:00,CET,Hal,Payment,Completed,EUR,x4.00,0.00,4.00,7.00\r\n");
     RecordingServices services;
-    TForm1 window(services, site);
+    TForm1 window(services, site, place.config_path());
     auto* preview = window.findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
     QVERIFY(preview);
     QSignalSpy settled(preview, &StatementPreview::settled);
@@ -278,7 +278,7 @@ void StatementPreviewTest::closing_the_window_while_the_preview_runs()
             + std::to_string(row) + ".00\r\n";
     const std::string path = place.folder.write("large.csv", csv);
     RecordingServices services;
-    auto window = std::make_unique<TForm1>(services, site);
+    auto window = std::make_unique<TForm1>(services, site, place.config_path());
     choose_file(*window, services, path);
     auto* preview = window->findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
     QVERIFY(preview && preview->running());
@@ -339,7 +339,7 @@ void StatementPreviewTest::currencies_are_counted_off_the_window_thread_for_the_
             + "26/05/2023,10:00:00,CET,Hal,Payment,Completed,EUR,4.00,0.00,4.00,4.00\r\n"
             + "27/05/2023,10:00:00,CET,Ida,Payment,Completed,GBP,2.00,0.00,2.00,5.00\r\n");
     RecordingServices services;
-    TForm1 window(services, site);
+    TForm1 window(services, site, place.config_path());
     auto* preview = window.findChild<StatementPreview*>(QStringLiteral("StatementPreview"));
     QVERIFY(preview);
     DropDownBox* currencies = child<DropDownBox>(window, "ComboBox1");

@@ -155,7 +155,7 @@ void TextsTest::qt_dialogs_speak_the_language()
     QFETCH(QString, cancel);
     const Workplace place;
     RecordingServices services;
-    TForm1 window(services, site);
+    TForm1 window(services, site, place.config_path());
     const QStringList english = dialog_texts();
     QCOMPARE(english.first(), QStringLiteral("Cancel"));
 
@@ -207,7 +207,7 @@ void TextsTest::file_errors_and_the_editor_message_speak_the_language()
     const QString output = qt(place.folder.file("export.txt"));
     RecordingServices services;
     services.editor_starts = false;
-    TForm1 window(services, site);
+    TForm1 window(services, site, place.config_path());
     trigger(window, entry_of(language));
     services.dialog_answers << qt(csv);
     click(window, "Button1");
@@ -235,7 +235,7 @@ void TextsTest::help_opens_a_page_of_the_language()
     const QString base = help_base_address(QString(),
         { qt(place.folder.file("not-installed")), QStringLiteral(KAVREL_SOURCE_HELP_FOLDER) });
     RecordingServices services;
-    TForm1 window(services, from_qt(base));
+    TForm1 window(services, from_qt(base), place.config_path());
     for (std::int32_t language = 1; language <= language_count; ++language) {
         trigger(window, entry_of(language));
         trigger(window, "MenuItem12");

@@ -15,6 +15,7 @@
 
 #include "lang/captions.h"
 #include "lang/messages.h"
+#include "settings/config_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -110,12 +112,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(output);
-    // Named from where the program was started, before the work folder becomes the current one.
     const QString source
         = argc > 2 ? QDir().absoluteFilePath(QString::fromLocal8Bit(argv[2])) : QString();
-    // No Kavrel.cfg is read or left behind, and the conversion writes here.
+    // The user's Kavrel.cfg is neither read nor replaced: the windows keep theirs here, and the
+    // conversion writes beside the copy of the file.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kavrel-XXXXXX"));
-    QDir::setCurrent(work.path());
+    const std::string config_path
+        = work.filePath(QString::fromLatin1(kavrel::config_file_name)).toStdString();
     QString csv;
     if (argc > 2) {
         csv = work.filePath(QStringLiteral("Download.csv"));
@@ -127,7 +130,7 @@ int main(int argc, char* argv[])
 
     for (const kavrel::LanguageMenuEntry& entry : kavrel::language_menu) {
         kavrel::testing::RecordingServices services;
-        kavrel::TForm1 window(services, "https://www.example.org");
+        kavrel::TForm1 window(services, "https://www.example.org", config_path);
         window.findChild<QAction*>(QString::fromUtf8(entry.object_name.data()))->trigger();
         auto* format_box = window.findChild<QComboBox*>(QStringLiteral("ComboBox10"));
         format_box->setCurrentIndex(kavrel::format_structured);
