@@ -45,6 +45,12 @@ MessageTexts message_texts(std::int32_t language_index, std::string_view site_ur
 // The help path of a language, "/help/uk/" for English; empty outside 1 to 7.
 std::string_view help_path(std::int32_t language_index);
 
+// A language's ISO 639 code ("en" for English); empty outside 1 to 7.
+std::string_view language_code(std::int32_t language_index);
+
+// The language of an ISO 639 code among the seven, 0 for any other text.
+std::int32_t language_of_code(std::string_view code);
+
 // The folder of a language's page among the help pages shipped with the program: the language's
 // ISO 639 code ("en" for English, where the web site's path says "uk"); empty outside 1 to 7.
 std::string_view help_folder(std::int32_t language_index);
