@@ -286,7 +286,7 @@ TEST_F(cli, settings_come_from_the_configuration_file)
 {
     ConversionSettings stored;
     reset_to_defaults(stored);
-    stored.language_index = 3;
+    stored.language_index = Language::german;
     stored.statement_period = 1;
     stored.date_order = 1;
     stored.invoice_prefix = "RE";

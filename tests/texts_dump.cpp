@@ -22,9 +22,9 @@ using namespace kavrel;
 constexpr std::uint64_t counts[]
     = { 0, 1, 2, 3, 4, 5, 11, 12, 13, 14, 21, 22, 25, 101, 102, 112, 122, 1000, 1234567 };
 
-void line(std::string_view what, std::int32_t language, const std::string& text)
+void line(std::string_view what, Language language, const std::string& text)
 {
-    std::cout << what << " [" << language << "] ";
+    std::cout << what << " [" << language_number(language) << "] ";
     // Line breaks shown, so that every text is one line of the dump.
     for (const char c : text) {
         if (c == '\r')
@@ -39,7 +39,8 @@ void line(std::string_view what, std::int32_t language, const std::string& text)
 
 void dump_captions()
 {
-    for (std::int32_t language = -1; language <= 8; ++language) {
+    for (std::int32_t number = -1; number <= 8; ++number) {
+        const auto language = static_cast<Language>(number);
         for (std::size_t index = 0; index < caption_count; ++index)
             line("caption " + std::to_string(index), language,
                 std::string(caption(static_cast<Caption>(index), language)));
@@ -47,7 +48,7 @@ void dump_captions()
             line("account_label " + std::to_string(format), language,
                 account_label(language, format).value_or("(none)"));
     }
-    line("about", 0, about_text("{location}"));
+    line("about", designed_texts, about_text("{location}"));
 }
 
 const std::vector<int> error_numbers {
@@ -93,7 +94,7 @@ const std::vector<int> error_numbers {
     ECHILD,
 };
 
-void dump_messages(std::int32_t language)
+void dump_messages(Language language)
 {
     const MessageTexts texts = message_texts(language, "{site}");
     line("msg_no_input_file", language, texts.msg_no_input_file);
@@ -123,7 +124,7 @@ void dump_messages(std::int32_t language)
     line("main_currency", language, main_currency_line("{chosen}", "{main}", language));
 }
 
-void dump_io_messages(std::int32_t language)
+void dump_io_messages(Language language)
 {
     for (const auto kind :
         { IoError::Kind::open_input, IoError::Kind::create_output, IoError::Kind::read,
@@ -141,7 +142,7 @@ void dump_io_messages(std::int32_t language)
     }
 }
 
-void dump_account_messages(std::int32_t language)
+void dump_account_messages(Language language)
 {
     for (const auto misfit :
         { AccountMisfit::no_format, AccountMisfit::empty, AccountMisfit::beyond_format })
@@ -166,7 +167,7 @@ ExportReading recognised_reading()
     return reading;
 }
 
-void dump_recognition(std::int32_t language)
+void dump_recognition(Language language)
 {
     for (int family = 1; family <= 6; ++family) {
         ExportReading reading = recognised_reading();
@@ -205,7 +206,7 @@ void dump_recognition(std::int32_t language)
     }
 }
 
-void dump_outcome(std::int32_t language)
+void dump_outcome(Language language)
 {
     for (const std::uint64_t count : counts) {
         const std::string n = std::to_string(count);
@@ -252,7 +253,8 @@ void dump_outcome(std::int32_t language)
 int main()
 {
     dump_captions();
-    for (std::int32_t language = -1; language <= 8; ++language) {
+    for (std::int32_t number = -1; number <= 8; ++number) {
+        const auto language = static_cast<Language>(number);
         dump_messages(language);
         dump_io_messages(language);
         dump_account_messages(language);

@@ -123,17 +123,17 @@ namespace {
     // A language by its number, as Kavrel.cfg stores it, or by its ISO 639 code.
     void read_language(Request& request, const Option&, const std::string& value)
     {
-        const std::int32_t by_code = language_of_code(value);
+        const std::optional<Language> by_code = language_of_code(value);
         const auto number = whole_number(value);
-        if (by_code == 0 && !number)
+        if (!by_code && !number)
             throw UsageError { "--language takes a number from 1 to "
                 + std::to_string(language_count) + " or a code (en, nl, de, fr, pl, it, es), not \""
                 + value + "\"" };
-        const std::int32_t language = by_code != 0 ? by_code : *number;
-        if (!valid_language(language))
+        const std::optional<Language> language = by_code ? by_code : language_numbered(*number);
+        if (!language)
             throw UsageError { "--language takes a number from 1 to "
                 + std::to_string(language_count) + ", not \"" + value + "\"" };
-        request.override_with([language](ConversionSettings& s) { s.language_index = language; });
+        request.override_with([language](ConversionSettings& s) { s.language_index = *language; });
     }
 
     template <std::string ConversionSettings::*Field>
@@ -492,7 +492,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             out << "Recognised: " << family_name(layout.family) << ", " << layout.column_count
                 << " columns, " << language_name(layout.language) << '\n';
         else
-            out << recognition_line(reading, 1) << '\n';
+            out << recognition_line(reading, language_english) << '\n';
         const bool found_by_values = std::any_of(
             layout.columns.begin(), layout.columns.end(), [](const ExportColumn& found) {
                 return found.found_by != ExportColumn::FoundBy::title;
@@ -528,7 +528,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         }
         const bool undecided = reading.date_evidence == DateEvidence::undecided;
         out << "Date format: "
-            << (undecided ? recognition_date_form(reading, 1)
+            << (undecided ? recognition_date_form(reading, language_english)
                           : describe_date_form(reading.date_form))
             << " (" << date_evidence_note(reading) << ")\n";
         out << "Decimal mark: " << mark_name(reading.decimal_mark) << '\n';
@@ -610,7 +610,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
     }
 
     // A file error in the language; English keeps the system's own wording of the reason.
-    std::string said(const IoError& error, std::int32_t language)
+    std::string said(const IoError& error, Language language)
     {
         return language == language_english ? describe(error) : describe(error, language);
     }
@@ -618,7 +618,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
     // The window's message for an input that cannot be read; the system's reason follows unless
     // the file is simply not there, which that message already says.
     void report_input_error(
-        const IoError& error, const MessageTexts& texts, std::int32_t language, std::ostream& err)
+        const IoError& error, const MessageTexts& texts, Language language, std::ostream& err)
     {
         // A file that opens but does not read (its encoding, say) is there: only the reason.
         if (error.kind == IoError::Kind::open_input)
@@ -631,7 +631,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
     struct Report {
         const Request& request;
         const MessageTexts& texts;
-        std::int32_t language;
+        Language language;
         std::ostream& err;
 
         // A text with plural forms for count, count in its place.

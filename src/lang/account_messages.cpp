@@ -21,7 +21,7 @@ namespace {
 } // namespace
 
 std::string account_message(AccountMisfit misfit, std::string_view account,
-    std::int32_t mt940_format, std::int32_t language_index)
+    std::int32_t mt940_format, Language language_index)
 {
     switch (misfit) {
     case AccountMisfit::no_format:

@@ -94,17 +94,17 @@ namespace {
 
 } // namespace
 
-std::string_view caption(Caption destination, std::int32_t language_index)
+std::string_view caption(Caption destination, Language language_index)
 {
-    if (language_index < designed_texts || language_index > 7)
+    if (language_number(language_index) < 0 || language_number(language_index) > language_count)
         return {};
     const CaptionRow& row = caption_table[static_cast<std::size_t>(destination)];
     return language_index == designed_texts ? row.designed : translated(row.text, language_index);
 }
 
-std::optional<std::string> account_label(std::int32_t language_index, std::int32_t mt940_format)
+std::optional<std::string> account_label(Language language_index, std::int32_t mt940_format)
 {
-    if (language_index < designed_texts || language_index > 7)
+    if (language_number(language_index) < 0 || language_number(language_index) > language_count)
         return std::nullopt;
     std::string_view hint;
     if (mt940_format == 0)
@@ -132,7 +132,7 @@ namespace {
 
 } // namespace
 
-std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_t language_index)
+std::string currency_item(std::string_view code, std::uint64_t rows, Language language_index)
 {
     // French and Polish group digits by a no-break space.
     const std::string_view separator = translated({ "digit group separator", "," }, language_index);
@@ -141,7 +141,7 @@ std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_
 }
 
 std::string main_currency_line(
-    std::string_view chosen, std::string_view main, std::int32_t language_index)
+    std::string_view chosen, std::string_view main, Language language_index)
 {
     return fill_placeholders(
         translated(

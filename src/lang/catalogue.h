@@ -2,6 +2,8 @@
 
 #include "lang/catalogue_entries.h"
 
+#include "settings/conversion_settings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -39,11 +41,11 @@ private:
 
 // The text in language_index (1 English ... 7 Español, as the settings number them); English
 // outside 1 to 7 and where the language's catalogue does not translate it.
-std::string_view translated(Text text, std::int32_t language_index);
+std::string_view translated(Text text, Language language_index);
 
 // The form of a text with plural forms that goes with count, chosen by the Plural-Forms of the
 // language's catalogue.
-std::string_view translated_plural(Text text, std::uint64_t count, std::int32_t language_index);
+std::string_view translated_plural(Text text, std::uint64_t count, Language language_index);
 
 namespace catalogue {
     // The generated tables behind translated: a form of an entry as a catalogue holds it (empty

@@ -21,7 +21,7 @@ namespace {
 
     static_assert(static_cast<std::size_t>(IoError::Kind::temporary) == 5, "one text per kind");
 
-    std::string sentence(const IoError& error, std::int32_t language_index, std::string_view reason)
+    std::string sentence(const IoError& error, Language language_index, std::string_view reason)
     {
         return fill_placeholders(
             translated(error_texts[static_cast<std::size_t>(error.kind)], language_index),
@@ -31,7 +31,7 @@ namespace {
     // The one encoding name that is words rather than a name.
     constexpr Text other_code_page = "an 8-bit code page other than Windows-1252";
 
-    std::string translated_reason(const IoError& error, std::int32_t language_index)
+    std::string translated_reason(const IoError& error, Language language_index)
     {
         if (!error.encoding.empty() && valid_language(language_index)) {
             const std::string_view name
@@ -49,14 +49,17 @@ namespace {
 
 } // namespace
 
-std::string describe(const IoError& error) { return sentence(error, 1, error.reason); }
+std::string describe(const IoError& error)
+{
+    return sentence(error, language_english, error.reason);
+}
 
-std::string describe(const IoError& error, std::int32_t language_index)
+std::string describe(const IoError& error, Language language_index)
 {
     return sentence(error, language_index, translated_reason(error, language_index));
 }
 
-IoError with_reason_in(IoError error, std::int32_t language_index)
+IoError with_reason_in(IoError error, Language language_index)
 {
     error.reason = translated_reason(error, language_index);
     return error;

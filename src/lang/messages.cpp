@@ -87,7 +87,7 @@ namespace {
 
 } // namespace
 
-MessageTexts message_texts(std::int32_t language_index, std::string_view site_url)
+MessageTexts message_texts(Language language_index, std::string_view site_url)
 {
     if (!valid_language(language_index))
         return {};
@@ -108,30 +108,30 @@ MessageTexts message_texts(std::int32_t language_index, std::string_view site_ur
     return result;
 }
 
-std::string_view help_path(std::int32_t language_index)
+std::string_view help_path(Language language_index)
 {
     return valid_language(language_index) ? in_language(help_paths, language_index)
                                           : std::string_view {};
 }
 
-std::string_view language_code(std::int32_t language_index)
+std::string_view language_code(Language language_index)
 {
     return valid_language(language_index) ? in_language(language_codes, language_index)
                                           : std::string_view {};
 }
 
-std::int32_t language_of_code(std::string_view code)
+std::optional<Language> language_of_code(std::string_view code)
 {
-    for (std::int32_t language = 1; language <= language_count; ++language)
-        if (code == language_code(language))
-            return language;
-    return 0;
+    for (std::int32_t number = 1; number <= language_count; ++number)
+        if (code == language_code(static_cast<Language>(number)))
+            return static_cast<Language>(number);
+    return std::nullopt;
 }
 
 // The shipped pages are in folders named by the languages' ISO codes.
-std::string_view help_folder(std::int32_t language_index) { return language_code(language_index); }
+std::string_view help_folder(Language language_index) { return language_code(language_index); }
 
-std::string help_address(std::int32_t language_index, std::string_view base)
+std::string help_address(Language language_index, std::string_view base)
 {
     if (!valid_language(language_index))
         return {};
@@ -147,12 +147,12 @@ std::string home_address(std::string_view base)
     return std::string(base);
 }
 
-std::string system_reason(std::string_view reason, std::int32_t language_index)
+std::string system_reason(std::string_view reason, Language language_index)
 {
     return system_reason(reason, 0, language_index);
 }
 
-std::string system_reason(std::string_view reason, int error_number, std::int32_t language_index)
+std::string system_reason(std::string_view reason, int error_number, Language language_index)
 {
     if (!valid_language(language_index))
         return std::string(reason);
@@ -169,20 +169,20 @@ std::string system_reason(std::string_view reason, int error_number, std::int32_
     return std::string(reason);
 }
 
-std::string editor_not_started_message(std::string_view path, std::int32_t language_index)
+std::string editor_not_started_message(std::string_view path, Language language_index)
 {
     return std::string(translated("The text editor could not be started for ", language_index))
         + std::string(path);
 }
 
-std::string default_settings_question(std::int32_t language_index)
+std::string default_settings_question(Language language_index)
 {
     return std::string(translated("Set every setting but the language back to its default? The "
                                   "columns recognised in the loaded file stay.",
         language_index));
 }
 
-std::string help_not_opened_message(std::string_view location, std::int32_t language_index)
+std::string help_not_opened_message(std::string_view location, Language language_index)
 {
     return std::string(translated(
                "No web browser could be opened. The help page is here: ", language_index))

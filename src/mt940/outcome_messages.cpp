@@ -142,7 +142,7 @@ namespace {
     }
 
     // The two forms the file's dates read in, e.g. "D/M/YYYY or M/D/YYYY".
-    std::string either_form(const DateForm& form, std::int32_t language_index)
+    std::string either_form(const DateForm& form, Language language_index)
     {
         DateForm day_first = form;
         day_first.order = DateOrder::day_month_year;
@@ -154,7 +154,7 @@ namespace {
     }
 
     // The date form as the recognition line shows it: chosen, or undecided between two.
-    std::string shown_date_form(const ExportReading& reading, std::int32_t language_index)
+    std::string shown_date_form(const ExportReading& reading, Language language_index)
     {
         if (reading.date_evidence == DateEvidence::undecided)
             return either_form(reading.date_form, language_index);
@@ -179,7 +179,7 @@ namespace {
     }
 
     std::string recognised_line(
-        const ExportReading& reading, const OutcomeTexts& texts, std::int32_t language_index)
+        const ExportReading& reading, const OutcomeTexts& texts, Language language_index)
     {
         const ExportLayout& layout = reading.layout;
         std::string line(
@@ -212,7 +212,7 @@ namespace {
 
 } // namespace
 
-std::string recognition_line(const ExportReading& reading, std::int32_t language_index)
+std::string recognition_line(const ExportReading& reading, Language language_index)
 {
     const OutcomeTexts& texts = outcome_texts;
     const ExportLayout& layout = reading.layout;
@@ -228,7 +228,7 @@ std::string recognition_line(const ExportReading& reading, std::int32_t language
         + std::string(translated(texts.columns_as_set, language_index));
 }
 
-std::string balance_message(const BalanceFindings& findings, std::int32_t language_index)
+std::string balance_message(const BalanceFindings& findings, Language language_index)
 {
     if (findings.count == 0)
         return {};
@@ -240,7 +240,7 @@ std::string balance_message(const BalanceFindings& findings, std::int32_t langua
 }
 
 std::string no_records_message(const MessageTexts& texts,
-    const std::vector<CurrencyCount>& currencies, std::int32_t language_index)
+    const std::vector<CurrencyCount>& currencies, Language language_index)
 {
     std::string list;
     for (const CurrencyCount& currency : currencies) {
@@ -261,7 +261,7 @@ std::string no_records_message(const MessageTexts& texts,
 }
 
 std::string problem_message(
-    const InputProblem& problem, const ExportReading& reading, std::int32_t language_index)
+    const InputProblem& problem, const ExportReading& reading, Language language_index)
 {
     const OutcomeTexts& texts = outcome_texts;
     const std::string form = describe_date_form(reading.date_form);
@@ -301,18 +301,17 @@ std::string problem_message(
             { "{forms}", either_form(reading.date_form, language_index) } });
 }
 
-std::string recognition_date_form(const ExportReading& reading, std::int32_t language_index)
+std::string recognition_date_form(const ExportReading& reading, Language language_index)
 {
     return shown_date_form(reading, language_index);
 }
 
-std::string date_order_option_line(std::int32_t language_index)
+std::string date_order_option_line(Language language_index)
 {
     return std::string(translated(uncertain_texts.date_order_option, language_index));
 }
 
-std::string unchecked_balances_message(
-    const UncheckedBalances& unchecked, std::int32_t language_index)
+std::string unchecked_balances_message(const UncheckedBalances& unchecked, Language language_index)
 {
     const UncertainTexts& texts = uncertain_texts;
     if (unchecked.no_balance_column)
@@ -325,20 +324,20 @@ std::string unchecked_balances_message(
             { "{lines}", lines_listed(unchecked.first_empty_lines, unchecked.empty) } });
 }
 
-std::string config_error_message(const IoError& error, std::int32_t language_index)
+std::string config_error_message(const IoError& error, Language language_index)
 {
     return fill_placeholders(translated(limit_texts.config_unreadable, language_index),
         { { "{reason}", error.reason } });
 }
 
-std::string config_save_error_message(const IoError& error, std::int32_t language_index)
+std::string config_save_error_message(const IoError& error, Language language_index)
 {
     return fill_placeholders(translated(result_texts.config_not_saved, language_index),
         { { "{reason}", error.reason } });
 }
 
 std::string conversion_summary(const ConversionResult& result, const BalanceFindings& balance,
-    std::string_view output_path, std::int32_t language_index, const UncheckedBalances& unchecked)
+    std::string_view output_path, Language language_index, const UncheckedBalances& unchecked)
 {
     const ResultTexts& texts = result_texts;
     const auto counted = [language_index](Text forms, std::string_view name, std::uint64_t count) {
@@ -359,7 +358,7 @@ std::string conversion_summary(const ConversionResult& result, const BalanceFind
     return line;
 }
 
-std::string not_converted_line(std::string_view reason, std::int32_t language_index)
+std::string not_converted_line(std::string_view reason, Language language_index)
 {
     return fill_placeholders(
         translated(result_texts.not_converted, language_index), { { "{reason}", reason } });

@@ -1,6 +1,7 @@
 // The main window, driven through its controls by object name, with the desktop services
 // recorded instead of shown.
 
+#include "../language_numbers.h"
 #include "drop_down_box.h"
 #include "export_rows.h"
 #include "form1.h"
@@ -690,7 +691,7 @@ void Form1Test::shown_settings_are_read_back_data()
     changed.sepa_code_credit = "C1";
     changed.sepa_code_debit = "D1";
     changed.invoice_prefix = "Rechnung ";
-    changed.language_index = 4;
+    changed.language_index = Language::french;
     changed.last_csv_path = "/data/2015/export.csv";
     changed.mt940_dialect = dialect_standard;
     QTest::newRow("every field changed") << changed;
@@ -915,8 +916,8 @@ void Form1Test::convert_refuses_an_account_number_the_format_cannot_hold()
 
     click(window, "Button2");
     QCOMPARE(services.messages,
-        QStringList { qt(account_message(
-            AccountMisfit::beyond_format, "NL91ABNA0417164300", format_unstructured, 3)) });
+        QStringList { qt(account_message(AccountMisfit::beyond_format, "NL91ABNA0417164300",
+            format_unstructured, as_language(3))) });
     QVERIFY(services.messages[0].contains(u"0000009104"_s));
     QCOMPARE(qt(read_file(output)), QStringLiteral("earlier\r\n"));
     QVERIFY(services.editor_paths.isEmpty());
@@ -952,7 +953,7 @@ void Form1Test::default_settings_command()
     services.yes_no_answers << true;
     trigger(window, "MenuItem8");
     ConversionSettings expected = settings_after_start(std::nullopt);
-    expected.language_index = 5;
+    expected.language_index = Language::polish;
     expected.last_csv_path = "/data/2015/export.csv";
     QCOMPARE(
         as_list(config_lines(window.settings_from_controls())), as_list(config_lines(expected)));
@@ -1079,7 +1080,7 @@ void Form1Test::unopenable_file_is_reported_and_the_layout_check_empties_the_gri
     QCOMPARE(services.messages, QStringList());
 
     // Said when chosen, and again by the layout check; the rows of the last file go at once.
-    const QString no_input = qt(message_texts(7, site).msg_no_input_file);
+    const QString no_input = qt(message_texts(as_language(7), site).msg_no_input_file);
     choose_file(window, services, place.folder.file("missing.csv"));
     QCOMPARE(services.messages, QStringList { no_input });
     QCOMPARE(label(window, "LabelRecognition"), QString());
@@ -1100,7 +1101,7 @@ void Form1Test::layout_check_without_a_file()
     QCOMPARE(edit(window, "Edit1")->text(), QStringLiteral("*.csv"));
     click(window, "Button4");
     click(window, "Button2");
-    const QString no_input = qt(message_texts(1, site).msg_no_input_file);
+    const QString no_input = qt(message_texts(as_language(1), site).msg_no_input_file);
     QCOMPARE(services.messages, (QStringList { no_input, no_input }));
     QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(1, 1), QString());
     QVERIFY(services.editor_paths.isEmpty());
@@ -1149,7 +1150,7 @@ void Form1Test::pre_test_misfits_in_order()
     trigger(window, "MenuItem11");
     choose_file(window, services, csv);
     click(window, "Button2");
-    const QString mismatch = qt(message_texts(2, site).msg_column_mismatch);
+    const QString mismatch = qt(message_texts(as_language(2), site).msg_column_mismatch);
     // One message names every misfit, and the result line says the same.
     const QString misfits
         = QStringLiteral("Date, Currency, Gross, Paypal fee, Balance: ") + mismatch;
@@ -1226,7 +1227,7 @@ void Form1Test::no_record_of_the_currency()
         (QStringList { u"usd.csv"_s, u"usd.txt"_s }));
     // The message names the currencies the file does hold.
     QCOMPARE(services.messages,
-        QStringList { qt(message_texts(1, site).msg_no_records)
+        QStringList { qt(message_texts(as_language(1), site).msg_no_records)
             + QStringLiteral(". Rows per currency in the file: USD 2, GBP 1.") });
     QCOMPARE(
         label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[0]);
@@ -1399,7 +1400,7 @@ void Form1Test::default_settings_asks_first_and_keeps_the_recognised_columns()
     // No keeps every setting as it is.
     services.yes_no_answers << false;
     trigger(window, "MenuItem8");
-    QCOMPARE(services.questions, QStringList { qt(default_settings_question(3)) });
+    QCOMPARE(services.questions, QStringList { qt(default_settings_question(as_language(3))) });
     QCOMPARE(box(window, "ComboBox2")->currentText(), QStringLiteral("12"));
     QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Faktura "));
 
@@ -1480,7 +1481,7 @@ void Form1Test::language_menu_checks_the_language_in_use()
         return names;
     };
     // The language stored at the last close, as shown from the start.
-    QCOMPARE(window.settings_from_controls().language_index, 4);
+    QCOMPARE(window.settings_from_controls().language_index, Language::french);
     QCOMPARE(checked(), QStringList { u"MenuItem5"_s });
     for (const LanguageMenuEntry& entry : language_menu) {
         trigger(window, std::string(entry.object_name).c_str());
@@ -1502,7 +1503,8 @@ void Form1Test::help_without_a_browser_says_where_the_page_is()
     trigger(window, "MenuItem12");
     const QString page = QDir::toNativeSeparators(help_folder + QStringLiteral("/nl/index.html"));
     QCOMPARE(services.urls, QStringList { QUrl::fromLocalFile(page).toString() });
-    QCOMPARE(services.messages, QStringList { qt(help_not_opened_message(page.toStdString(), 2)) });
+    QCOMPARE(services.messages,
+        QStringList { qt(help_not_opened_message(page.toStdString(), as_language(2))) });
     QVERIFY(services.messages[0].endsWith(QStringLiteral(": ") + page));
 
     // About names the same pages, by their path.
@@ -1712,7 +1714,8 @@ void Form1Test::result_line_says_what_convert_did()
     QCOMPARE(result->text(), QStringLiteral("Nicht umgewandelt: ") + services.messages[0]);
     trigger(window, "MenuItem10");
     QCOMPARE(result->text(),
-        QStringLiteral("Not converted: ") + qt(message_texts(1, site).msg_no_input_file));
+        QStringLiteral("Not converted: ")
+            + qt(message_texts(as_language(1), site).msg_no_input_file));
 
     // Another file's result is not this one's.
     choose_file(window, services, place.folder.write("other.csv", data_file("worked_example.csv")));
@@ -1859,8 +1862,9 @@ void Form1Test::failed_save_at_close_is_said_before_closing()
     const Status saved
         = write_config(config_file_name, config_lines(window.settings_from_controls()));
     QVERIFY(!saved);
-    QCOMPARE(
-        services.messages[1], qt(config_save_error_message(with_reason_in(saved.error(), 5), 5)));
+    QCOMPARE(services.messages[1],
+        qt(config_save_error_message(
+            with_reason_in(saved.error(), as_language(5)), as_language(5))));
 }
 
 void Form1Test::dialect_choice_converts_and_is_kept()
