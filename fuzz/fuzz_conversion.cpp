@@ -46,7 +46,7 @@ ConversionSettings settings_for(std::uint8_t choice, std::uint8_t reading)
         for (std::size_t i = 0; i < fields.size(); ++i)
             *fields[i] = static_cast<std::int32_t>(i + 1);
     }
-    settings.language_index = (choice >> 4) % language_count + 1;
+    settings.language_index = static_cast<Language>((choice >> 4) % language_count + 1);
     if (choice & 128)
         settings.currency_code.clear();
     settings.date_order = reading & 1;
@@ -97,15 +97,16 @@ private:
     int descriptor_;
 };
 
-const MessageTexts& texts_of(std::int32_t language_index)
+const MessageTexts& texts_of(Language language_index)
 {
     static const auto all = [] {
         std::array<MessageTexts, language_count> texts;
         for (std::int32_t i = 0; i < language_count; ++i)
-            texts[static_cast<std::size_t>(i)] = message_texts(i + 1, "https://www.example.org");
+            texts[static_cast<std::size_t>(i)]
+                = message_texts(static_cast<Language>(i + 1), "https://www.example.org");
         return texts;
     }();
-    return all[static_cast<std::size_t>(language_index - 1)];
+    return all[static_cast<std::size_t>(language_number(language_index) - 1)];
 }
 
 SourceOpener opener(std::string_view csv, std::size_t largest_piece, std::size_t failure)

@@ -7,10 +7,14 @@ set -euo pipefail
 profile=${1:-}
 packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l10n
   # ICU transliterates the standard dialect's names
-  libicu-dev)
+  libicu-dev
+  # makes the text tables from the translation catalogues
+  python3)
 case "$profile" in
   test)
-    packages+=(aqbanking-tools python3 xvfb xauth time clang-format
+    packages+=(aqbanking-tools xvfb xauth time clang-format
+      # msgfmt checks the translation catalogues
+      gettext
       # camt.053 files are checked against their schemas, OFX files read back with libofx
       libxml2-utils ofx
       # the MT940 readers the tests try: npm packages and skroogeconvert

@@ -286,7 +286,7 @@ TEST_F(cli, settings_come_from_the_configuration_file)
 {
     ConversionSettings stored;
     reset_to_defaults(stored);
-    stored.language_index = 3;
+    stored.language_index = Language::german;
     stored.statement_period = 1;
     stored.date_order = 1;
     stored.invoice_prefix = "RE";
@@ -811,6 +811,79 @@ TEST_F(cli, every_currency_goes_into_a_file_of_its_own)
             EXPECT_TRUE(std::filesystem::exists(folder_.file(file))) << c.name << ' ' << file;
         for (const std::string& file : c.not_written)
             EXPECT_FALSE(std::filesystem::exists(folder_.file(file))) << c.name << ' ' << file;
+    }
+}
+
+// The lines of the command line itself follow --language as the library's messages do.
+TEST_F(cli, the_lines_of_the_command_line_are_in_the_language)
+{
+    const std::string export_csv = activity_export({ eur_credit,
+        "\"1/16/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"usd\",\"7.00\",\"7.00\",\"T3\","
+        "\"Credit\"",
+        "\"1/17/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"\",\"7.00\",\"7.00\",\"T4\",\"Credit\"",
+        "\"1/18/2024\",\"12:00:00\",\"Cid\",\"Payment\",\"\",\"7.00\",\"7.00\",\"T5\","
+        "\"Credit\"" });
+    folder_.write("mixed.csv", export_csv);
+    const struct {
+        const char* language;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        { "pl", "Przekonwertowano 1 rekord na 1 wyciąg: mixed_EUR.txt\n",
+            "„usd”: 1 wiersz w walucie, której kod nie składa się z trzech wielkich liter A-Z; nie "
+            "przekonwertowano\n2 wiersze bez waluty nie trafiają do żadnego pliku\n" },
+        { "de", "1 Datensatz in 1 Kontoauszug umgewandelt: mixed_EUR.txt\n",
+            "„usd“: 1 Zeile in einer Währung, deren Code nicht aus drei Großbuchstaben A-Z "
+            "besteht; nicht umgewandelt\n2 Zeilen ohne Währung stehen in keiner Datei\n" },
+    };
+    for (const auto& c : cases) {
+        const CliRun result = run({ "--currency", "all", "--format", "unstructured", "--language",
+            c.language, "mixed.csv" });
+        EXPECT_EQ(result.status, exit_bad_input) << c.language;
+        EXPECT_EQ(result.out, c.out) << c.language;
+        EXPECT_EQ(result.err, c.err) << c.language;
+    }
+
+    // Polish counts of 2 to 4 take their own form, 5 and more another.
+    const CliRun three = run({ "--language", "5", "-o", "out.txt", input_ });
+    EXPECT_EQ(three.status, exit_converted) << three.err;
+    EXPECT_EQ(three.out, "Przekonwertowano 3 rekordy na 2 wyciągi: out.txt\n");
+
+    // A file that cannot be written is said in the language, with the system's reason.
+    const CliRun unwritable = run({ "--language", "fr", "-o", "no/folder/out.txt", input_ });
+    EXPECT_EQ(unwritable.status, exit_bad_output);
+    EXPECT_EQ(unwritable.err,
+        "Impossible de créer le fichier « no/folder/out.txt » : Fichier ou dossier introuvable\n");
+}
+
+TEST_F(cli, a_language_is_chosen_by_its_number_or_its_code)
+{
+    const struct {
+        const char* number;
+        const char* code;
+        const char* says;
+    } languages[] = {
+        { "1", "en", "No records found" },
+        { "2", "nl", "Er is geen mutatie" },
+        { "3", "de", "Keine Datensätze" },
+        { "4", "fr", "Pas de documents" },
+        { "5", "pl", "Nie znaleziono" },
+        { "6", "it", "Nessun record" },
+        { "7", "es", "No se han encontrado" },
+    };
+    for (const auto& language : languages)
+        for (const char* named : { language.number, language.code }) {
+            const CliRun result = run({ "--language", named, "--currency", "USD", input_ });
+            EXPECT_EQ(result.status, exit_no_records) << named;
+            EXPECT_EQ(result.err.rfind(language.says, 0), 0u) << named << ": " << result.err;
+        }
+    for (const char* refused : { "EN", "english", "", "nl " }) {
+        const CliRun result = run({ "--language", refused, input_ });
+        EXPECT_EQ(result.status, exit_usage) << refused;
+        EXPECT_EQ(result.err,
+            "kavrel-convert: --language takes a number from 1 to 7 or a code (en, nl, de, fr, pl, "
+            "it, es), not \""
+                + std::string(refused) + "\"\nTry 'kavrel-convert --help' for more information.\n");
     }
 }
 

@@ -73,7 +73,7 @@ namespace {
         settings.sepa_code_credit = "NTRF";
         settings.sepa_code_debit = "NMSC";
         settings.last_csv_path = "/home/anna/PayPal Aktivit\xC3\xA4t.csv";
-        settings.language_index = 3;
+        settings.language_index = Language::german;
         settings.date_order = -1;
 
         const ConfigLines expected { "21", "22", "23", "24", "25", "26", "27", "NL91ABNA0417164300",
@@ -97,7 +97,7 @@ namespace {
         settings.sepa_code_credit = "";
         settings.sepa_code_debit = "NDDT\xC5\x82";
         settings.invoice_prefix = "Faktura nr ";
-        settings.language_index = 5;
+        settings.language_index = Language::polish;
         settings.mt940_dialect = dialect_standard;
         settings.output_format = output_ofx;
         settings.last_csv_path = "/home/anna/\xC5\x9B"
@@ -395,16 +395,23 @@ namespace {
             { 20, "-2147483648", &S::date_order, 0 },
             { 20, "3", &S::date_order, 0 },
             { 20, "", &S::date_order, 0 },
-            { 19, "4", &S::language_index, 4 },
-            { 19, "7", &S::language_index, 7 },
-            { 19, "9", &S::language_index, 1 },
-            { 19, "0", &S::language_index, 1 },
-            { 19, "", &S::language_index, 1 },
         };
         for (const NumberLoadCase& c : cases) {
             const ConversionSettings settings = settings_after_start(lines_with(c.line, c.text));
             EXPECT_EQ(settings.*c.field, c.value) << "line " << c.line << " \"" << c.text << '"';
         }
+        // The language, stored as its number.
+        const std::pair<const char*, std::int32_t> languages[] = {
+            { "4", 4 },
+            { "7", 7 },
+            { "9", 1 },
+            { "0", 1 },
+            { "", 1 },
+        };
+        for (const auto& [text, number] : languages)
+            EXPECT_EQ(
+                language_number(settings_after_start(lines_with(19, text)).language_index), number)
+                << "line 19 \"" << text << '"';
     }
 
     TEST(config, stored_currency_position_chooses_the_code)
@@ -471,7 +478,7 @@ namespace {
         settings.col_gross = 12;
         settings.account_number = "NL91ABNA0417164300";
         settings.mt940_format = 0;
-        settings.language_index = 3;
+        settings.language_index = Language::german;
         const std::string crlf = config_text(config_lines(settings));
         std::string lf = crlf;
         std::erase(lf, '\r');
@@ -494,7 +501,7 @@ namespace {
         EXPECT_EQ(settings.mt940_format, format_unstructured);
         EXPECT_EQ(settings.invoice_prefix, "");
         EXPECT_EQ(settings.last_csv_path, "");
-        EXPECT_EQ(settings.language_index, 1);
+        EXPECT_EQ(settings.language_index, Language::english);
         EXPECT_EQ(settings.date_order, 0);
     }
 

@@ -1,5 +1,6 @@
 #include "convert/export_conversion.h"
 #include "export_rows.h"
+#include "language_numbers.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -193,10 +194,12 @@ TEST(conversion, fee_texts_are_written_in_the_chosen_language_as_utf8)
 {
     const std::string csv
         = export_file({ payment("31-03-2023", "A", "EUR", "1,00", "-0,10", "1", "1,00") });
-    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(3, "")), ":86:Paypal")
+    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(as_language(3), "")),
+                  ":86:Paypal")
                   .front(),
         ":86:Paypal Geb\xC3\xBChr Monat 03 Paypal");
-    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(7, "")), ":86:Comisi")
+    EXPECT_EQ(tagged(convert(csv, example_settings(), nullptr, message_texts(as_language(7), "")),
+                  ":86:Comisi")
                   .front(),
         ":86:Comisi\xC3\xB3n Mensual Paypal 03 Paypal");
 }

@@ -3,6 +3,7 @@
 #include "file_limits.h"
 #include "io/atomic_file.h"
 #include "lang/io_messages.h"
+#include "language_numbers.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,6 @@ TEST(convert_export, a_failed_read_is_reported_with_the_system_reason)
     EXPECT_EQ(describe(named), "Unable to read file \"export.csv\": " + error_text(ENXIO));
     // The number, not the system's wording, finds the translation.
     named.reason = "whatever the desktop's language says";
-    EXPECT_EQ(describe(named, 2),
+    EXPECT_EQ(describe(named, as_language(2)),
         "Kan het bestand \"export.csv\" niet lezen: Het apparaat of adres bestaat niet");
 }

@@ -3,6 +3,7 @@
 #include "export_rows.h"
 #include "io/text_encoding.h"
 #include "lang/io_messages.h"
+#include "language_numbers.h"
 #include "paypal/layout_check.h"
 #include "test_files.h"
 
@@ -287,7 +288,7 @@ TEST(encodings, an_encoding_that_is_not_read_is_named_wherever_the_file_is_read)
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->kind, IoError::Kind::read);
     EXPECT_EQ(describe(*outcome.error), "Unable to read file \"" + input + "\": " + reason);
-    EXPECT_EQ(describe(*outcome.error, 3),
+    EXPECT_EQ(describe(*outcome.error, as_language(3)),
         "Die Datei „" + input
             + "“ kann nicht gelesen werden: sie ist in UTF-32 (little-endian) geschrieben, das "
               "Kavrel nicht liest; speichern Sie sie als CSV (UTF-8)");
@@ -326,7 +327,7 @@ TEST(encodings, another_code_page_is_named_in_the_language_in_use)
         "b\xB3o\r\n");
     const auto layout = layout_check(input);
     ASSERT_FALSE(layout.has_value());
-    EXPECT_EQ(describe(layout.error(), 5),
+    EXPECT_EQ(describe(layout.error(), as_language(5)),
         "Nie można odczytać pliku „" + input
             + "”: jest zapisany w kodowaniu 8-bitowym innym niż Windows-1252, którego Kavrel nie "
               "odczytuje; zapisz go jako CSV (UTF-8)");

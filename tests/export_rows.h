@@ -55,7 +55,7 @@ inline ConversionSettings example_settings()
     return settings;
 }
 
-inline MessageTexts english() { return message_texts(1, "https://example.org"); }
+inline MessageTexts english() { return message_texts(Language::english, "https://example.org"); }
 
 // The titles of PayPal's English activity download with its default fields, joined by commas.
 inline const std::string english_activity_titles

@@ -1,4 +1,5 @@
 #include "lang/messages.h"
+#include "language_numbers.h"
 
 #include "convert/convert_command.h"
 #include "io/byte_stream.h"
@@ -94,7 +95,7 @@ namespace {
             { 7, &M::msg_month, " mensual " },
         };
         for (const TextCase& c : cases)
-            EXPECT_EQ(message_texts(c.language, site).*c.text, c.bytes)
+            EXPECT_EQ(message_texts(as_language(c.language), site).*c.text, c.bytes)
                 << "language " << c.language;
     }
 
@@ -110,8 +111,9 @@ namespace {
             { 7, "/help/es/" },
         };
         for (const auto& [language, path] : cases) {
-            EXPECT_EQ(help_path(language), path);
-            EXPECT_EQ(message_texts(language, site).help_url, "https://help.example.test" + path);
+            EXPECT_EQ(help_path(as_language(language)), path);
+            EXPECT_EQ(message_texts(as_language(language), site).help_url,
+                "https://help.example.test" + path);
         }
     }
 
@@ -128,10 +130,12 @@ namespace {
             { 7, "es" },
         };
         for (const auto& [language, folder] : cases) {
-            EXPECT_EQ(help_address(language, base), base + "/" + folder + "/index.html");
-            EXPECT_EQ(message_texts(language, base).help_url, base + "/" + folder + "/index.html");
+            EXPECT_EQ(
+                help_address(as_language(language), base), base + "/" + folder + "/index.html");
+            EXPECT_EQ(message_texts(as_language(language), base).help_url,
+                base + "/" + folder + "/index.html");
         }
-        EXPECT_EQ(help_address(8, base), "");
+        EXPECT_EQ(help_address(as_language(8), base), "");
         EXPECT_EQ(home_address(base), base + "/index.html");
         EXPECT_EQ(home_address(site), site);
     }
@@ -162,7 +166,7 @@ namespace {
             { EFBIG, 6, "Il file è troppo grande" },
         };
         for (const ReasonCase& c : cases)
-            EXPECT_EQ(system_reason(reason_of(c.error_number), c.language), c.text)
+            EXPECT_EQ(system_reason(reason_of(c.error_number), as_language(c.language)), c.text)
                 << reason_of(c.error_number) << ", language " << c.language;
     }
 
@@ -171,9 +175,9 @@ namespace {
         for (const int error_number : { EISDIR, ENOENT, EACCES, EPERM, ENOSPC, EFBIG, EROFS,
                  ENOTDIR, EINVAL, EIO, EEXIST, ENAMETOOLONG, EMFILE, EBUSY }) {
             const std::string english = reason_of(error_number);
-            EXPECT_EQ(system_reason(english, 1), english);
+            EXPECT_EQ(system_reason(english, as_language(1)), english);
             for (std::int32_t language = 2; language <= language_count; ++language) {
-                const std::string translated = system_reason(english, language);
+                const std::string translated = system_reason(english, as_language(language));
                 EXPECT_FALSE(translated.empty());
                 EXPECT_NE(translated, english) << "language " << language;
             }
@@ -182,10 +186,11 @@ namespace {
 
     TEST(messages, unknown_reasons_and_languages_keep_the_reason)
     {
-        EXPECT_EQ(system_reason("Disk on fire", 3), "Disk on fire");
-        EXPECT_EQ(system_reason("", 5), "");
+        EXPECT_EQ(system_reason("Disk on fire", as_language(3)), "Disk on fire");
+        EXPECT_EQ(system_reason("", as_language(5)), "");
         for (const std::int32_t language : { 0, 8, -1 })
-            EXPECT_EQ(system_reason(reason_of(ENOENT), language), reason_of(ENOENT)) << language;
+            EXPECT_EQ(system_reason(reason_of(ENOENT), as_language(language)), reason_of(ENOENT))
+                << language;
     }
 
     // The io layer words some reasons itself; each must reach the user in the language too.
@@ -203,7 +208,7 @@ namespace {
             ASSERT_FALSE(opened.has_value()) << path;
             const std::string& reason = opened.error().reason;
             for (std::int32_t language = 2; language <= language_count; ++language)
-                EXPECT_NE(system_reason(reason, language), reason)
+                EXPECT_NE(system_reason(reason, as_language(language)), reason)
                     << reason << ", language " << language;
         }
     }
@@ -238,7 +243,9 @@ namespace {
                 "No se puede escribir el archivo \"/data/paypal.txt\": Es una carpeta" },
         };
         for (const ErrorCase& c : cases)
-            EXPECT_EQ(describe(IoError { c.kind, path, reason_of(EISDIR) }, c.language), c.text)
+            EXPECT_EQ(
+                describe(IoError { c.kind, path, reason_of(EISDIR) }, as_language(c.language)),
+                c.text)
                 << "language " << c.language;
     }
 
@@ -251,14 +258,15 @@ namespace {
             { Kind::open_input, Kind::create_output, Kind::read, Kind::write, Kind::same_file }) {
             const IoError error { kind, path, reason_of(ENOSPC) };
             const std::string english = describe(error);
-            EXPECT_EQ(describe(error, 1), english);
+            EXPECT_EQ(describe(error, as_language(1)), english);
             EXPECT_NE(english.find(path), std::string::npos) << english;
             for (std::int32_t language = 2; language <= language_count; ++language) {
-                const std::string text = describe(error, language);
+                const std::string text = describe(error, as_language(language));
                 EXPECT_NE(text, english);
                 EXPECT_NE(text.find(path), std::string::npos) << text;
                 if (kind != Kind::same_file) {
-                    EXPECT_NE(text.find(system_reason(error.reason, language)), std::string::npos)
+                    EXPECT_NE(text.find(system_reason(error.reason, as_language(language))),
+                        std::string::npos)
                         << text;
                 }
             }
@@ -271,22 +279,23 @@ namespace {
     TEST(messages, editor_that_cannot_start_names_the_file)
     {
         const std::string path = "/data/paypal.txt";
-        EXPECT_EQ(editor_not_started_message(path, 1),
+        EXPECT_EQ(editor_not_started_message(path, as_language(1)),
             "The text editor could not be started for /data/paypal.txt");
-        EXPECT_EQ(editor_not_started_message(path, 5),
+        EXPECT_EQ(editor_not_started_message(path, as_language(5)),
             "Nie można uruchomić edytora tekstu dla pliku /data/paypal.txt");
         for (std::int32_t language = 2; language <= language_count; ++language) {
-            const std::string text = editor_not_started_message(path, language);
+            const std::string text = editor_not_started_message(path, as_language(language));
             EXPECT_TRUE(text.ends_with(path)) << text;
-            EXPECT_NE(text, editor_not_started_message(path, 1));
+            EXPECT_NE(text, editor_not_started_message(path, as_language(1)));
         }
-        EXPECT_EQ(editor_not_started_message(path, 9), editor_not_started_message(path, 1));
+        EXPECT_EQ(editor_not_started_message(path, as_language(9)),
+            editor_not_started_message(path, as_language(1)));
     }
 
     TEST(messages, fee_texts_leave_room_for_the_number_that_follows)
     {
         for (std::int32_t language = 1; language <= language_count; ++language) {
-            const MessageTexts texts = message_texts(language, site);
+            const MessageTexts texts = message_texts(as_language(language), site);
             EXPECT_EQ(texts.msg_fee_month.back(), ' ') << language;
             EXPECT_EQ(texts.msg_fee_day.back(), ' ') << language;
             EXPECT_EQ(texts.msg_month.front(), ' ') << language;
@@ -297,7 +306,7 @@ namespace {
     TEST(messages, languages_outside_the_seven_have_no_texts)
     {
         for (const std::int32_t language : { 0, 8, -1, 2147483647 }) {
-            const MessageTexts texts = message_texts(language, site);
+            const MessageTexts texts = message_texts(as_language(language), site);
             EXPECT_EQ(texts.msg_no_input_file, "") << language;
             EXPECT_EQ(texts.msg_column_mismatch, "") << language;
             EXPECT_EQ(texts.msg_no_records, "") << language;
@@ -305,7 +314,7 @@ namespace {
             EXPECT_EQ(texts.msg_fee_day, "") << language;
             EXPECT_EQ(texts.msg_month, "") << language;
             EXPECT_EQ(texts.help_url, "") << language;
-            EXPECT_EQ(help_path(language), "") << language;
+            EXPECT_EQ(help_path(as_language(language)), "") << language;
         }
     }
 

@@ -1,4 +1,5 @@
 #include "convert/outcome_messages.h"
+#include "language_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,10 @@ ExportReading not_recognised(NotRecognised reason)
 const ExportReading dutch_activity = recognised(ExportFamily::activity, 41, ExportLanguage::dutch,
     form(DateOrder::day_month_year, '-', false), RowOrder::oldest_first);
 
-MessageTexts texts_in(std::int32_t language) { return message_texts(language, "https://x.org"); }
+MessageTexts texts_in(std::int32_t language)
+{
+    return message_texts(as_language(language), "https://x.org");
+}
 
 TEST(outcome_messages, recognition_line_in_english)
 {
@@ -86,20 +90,20 @@ TEST(outcome_messages, recognition_line_in_english)
             "PayPal's. The column numbers as set are used." },
     };
     for (const auto& [reading, line] : cases)
-        EXPECT_EQ(recognition_line(reading, 1), line);
+        EXPECT_EQ(recognition_line(reading, as_language(1)), line);
 
     // Dates that read both ways show both forms; a chosen order says so.
     ExportReading both_ways = dutch_activity;
     both_ways.date_form = form(DateOrder::unknown, '/', false);
     both_ways.date_evidence = DateEvidence::undecided;
-    EXPECT_EQ(recognition_line(both_ways, 1),
+    EXPECT_EQ(recognition_line(both_ways, as_language(1)),
         "PayPal activity export, 41 columns, Dutch, dates D/M/YYYY or M/D/YYYY, oldest first");
     ExportReading chosen = dutch_activity;
     chosen.date_evidence = DateEvidence::chosen;
-    EXPECT_EQ(recognition_line(chosen, 1),
+    EXPECT_EQ(recognition_line(chosen, as_language(1)),
         "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY (chosen), oldest first");
-    EXPECT_EQ(
-        problem_message({ InputProblem::Kind::date_order, 2, "Date", "01/03/2026" }, both_ways, 1),
+    EXPECT_EQ(problem_message({ InputProblem::Kind::date_order, 2, "Date", "01/03/2026" },
+                  both_ways, as_language(1)),
         "The order of day and month cannot be told from the file: the date \"01/03/2026\" in "
         "column \"Date\" on line 2 reads as D/M/YYYY or M/D/YYYY. Choose how the file writes its "
         "dates.");
@@ -107,41 +111,41 @@ TEST(outcome_messages, recognition_line_in_english)
     // Rows all of one date show no order of their own.
     ExportReading one_date = dutch_activity;
     one_date.row_order_assumed = true;
-    EXPECT_EQ(
-        recognition_line(one_date, 1), "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY");
+    EXPECT_EQ(recognition_line(one_date, as_language(1)),
+        "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY");
 
     // A recognised header whose columns were not taken from it.
     ExportReading set_by_hand = dutch_activity;
     set_by_hand.columns_recognised = false;
-    EXPECT_EQ(recognition_line(set_by_hand, 1),
+    EXPECT_EQ(recognition_line(set_by_hand, as_language(1)),
         "PayPal activity export, 41 columns, Dutch, dates D-M-YYYY, oldest first. The column "
         "numbers as set are used.");
 }
 
 TEST(outcome_messages, balance_message_in_english)
 {
-    EXPECT_EQ(balance_message({ 3, { 5, 9, 12 } }, 1),
+    EXPECT_EQ(balance_message({ 3, { 5, 9, 12 } }, as_language(1)),
         "3 booked rows do not follow from the balance before them (CSV lines 5, 9, 12). The "
         "MT940 file was written; compare these rows with PayPal.");
-    EXPECT_EQ(balance_message({ 1, { 7 } }, 1),
+    EXPECT_EQ(balance_message({ 1, { 7 } }, as_language(1)),
         "1 booked row does not follow from the balance before it (CSV line 7). The MT940 file "
         "was written; compare this row with PayPal.");
     // Only the first lines are kept; the list says there are more.
-    EXPECT_EQ(balance_message({ 8, { 2, 4, 6, 8, 10 } }, 1),
+    EXPECT_EQ(balance_message({ 8, { 2, 4, 6, 8, 10 } }, as_language(1)),
         "8 booked rows do not follow from the balance before them (CSV lines 2, 4, 6, 8, 10, …). "
         "The MT940 file was written; compare these rows with PayPal.");
-    EXPECT_EQ(balance_message({ 0, {} }, 1), "");
+    EXPECT_EQ(balance_message({ 0, {} }, as_language(1)), "");
 }
 
 TEST(outcome_messages, no_records_message_in_english)
 {
     const MessageTexts texts = texts_in(1);
-    EXPECT_EQ(no_records_message(texts, { { "USD", 12 }, { "EUR", 3 } }, 1),
+    EXPECT_EQ(no_records_message(texts, { { "USD", 12 }, { "EUR", 3 } }, as_language(1)),
         texts.msg_no_records + ". Rows per currency in the file: USD 12, EUR 3.");
-    EXPECT_EQ(no_records_message(texts, {}, 1), texts.msg_no_records);
+    EXPECT_EQ(no_records_message(texts, {}, as_language(1)), texts.msg_no_records);
     // Rows with an empty currency cell name no currency.
-    EXPECT_EQ(no_records_message(texts, { { "", 4 } }, 1), texts.msg_no_records);
-    EXPECT_EQ(no_records_message(texts, { { "", 4 }, { "GBP", 1 } }, 1),
+    EXPECT_EQ(no_records_message(texts, { { "", 4 } }, as_language(1)), texts.msg_no_records);
+    EXPECT_EQ(no_records_message(texts, { { "", 4 }, { "GBP", 1 } }, as_language(1)),
         texts.msg_no_records + ". Rows per currency in the file: GBP 1.");
 }
 
@@ -172,54 +176,56 @@ TEST(outcome_messages, problem_message_in_english)
             "Line 3: the value \"{text}\" in column \"{line}\" is not an amount" },
     };
     for (const auto& [problem, message] : cases)
-        EXPECT_EQ(problem_message(problem, reading, 1), message);
+        EXPECT_EQ(problem_message(problem, reading, as_language(1)), message);
 
     // Cut between characters, never inside one.
     std::string accented = "x";
     for (int i = 0; i < 40; ++i)
         accented += "é";
     const std::string shown
-        = problem_message({ InputProblem::Kind::amount, 2, "", accented }, reading, 1);
+        = problem_message({ InputProblem::Kind::amount, 2, "", accented }, reading, as_language(1));
     EXPECT_EQ(shown, "Line 2: the value \"" + accented.substr(0, 61) + "…\" is not an amount");
 
     ExportReading undecided = reading;
     undecided.date_form = DateForm {};
-    EXPECT_EQ(problem_message({ InputProblem::Kind::date, 2, "Date", "2020-13-45" }, undecided, 1),
+    EXPECT_EQ(problem_message(
+                  { InputProblem::Kind::date, 2, "Date", "2020-13-45" }, undecided, as_language(1)),
         "Line 2: the date \"2020-13-45\" in column \"Date\" does not read as a date");
 }
 
 TEST(outcome_messages, result_line_in_english)
 {
     const std::string path = "/data/2023/export.txt";
-    EXPECT_EQ(conversion_summary({ true, 7, 3 }, { 0, {} }, path, 1),
+    EXPECT_EQ(conversion_summary({ true, 7, 3 }, { 0, {} }, path, as_language(1)),
         "Converted: 7 records taken, 3 statements written to /data/2023/export.txt. The balances "
         "follow from row to row.");
-    EXPECT_EQ(conversion_summary({ true, 1, 1 }, { 1, { 4 } }, path, 1),
+    EXPECT_EQ(conversion_summary({ true, 1, 1 }, { 1, { 4 } }, path, as_language(1)),
         "Converted: 1 record taken, 1 statement written to /data/2023/export.txt. 1 row does not "
         "follow from the balance before it.");
-    EXPECT_EQ(conversion_summary({ true, 12, 2 }, { 5, { 2, 3 } }, path, 1),
+    EXPECT_EQ(conversion_summary({ true, 12, 2 }, { 5, { 2, 3 } }, path, as_language(1)),
         "Converted: 12 records taken, 2 statements written to /data/2023/export.txt. 5 rows do "
         "not follow from the balance before them.");
     // What the check could not see is said instead of, or after, its verdict.
     UncheckedBalances unchecked;
     unchecked.no_balance_column = true;
-    EXPECT_EQ(conversion_summary({ true, 2, 1 }, { 0, {} }, path, 1, unchecked),
+    EXPECT_EQ(conversion_summary({ true, 2, 1 }, { 0, {} }, path, as_language(1), unchecked),
         "Converted: 2 records taken, 1 statement written to /data/2023/export.txt. No Balance "
         "column: opening balances start at 0.00 and are not checked.");
     UncheckedBalances empty;
     empty.empty = 7;
     empty.first_empty_lines = { 2, 3, 5, 6, 8 };
-    EXPECT_EQ(conversion_summary({ true, 9, 1 }, { 1, { 4 } }, path, 1, empty),
+    EXPECT_EQ(conversion_summary({ true, 9, 1 }, { 1, { 4 } }, path, as_language(1), empty),
         "Converted: 9 records taken, 1 statement written to /data/2023/export.txt. 1 row does not "
         "follow from the balance before it. 7 booked rows have an empty Balance (CSV lines 2, 3, "
         "5, 6, 8, …): their balances follow from the rows before them, unchecked.");
-    EXPECT_EQ(unchecked_balances_message({}, 1), "");
+    EXPECT_EQ(unchecked_balances_message({}, as_language(1)), "");
     // A path that holds a placeholder's name is shown as it is.
-    EXPECT_EQ(conversion_summary({ true, 2, 1 }, { 0, {} }, "/tmp/{records}/{n}.txt", 1),
+    EXPECT_EQ(
+        conversion_summary({ true, 2, 1 }, { 0, {} }, "/tmp/{records}/{n}.txt", as_language(1)),
         "Converted: 2 records taken, 1 statement written to /tmp/{records}/{n}.txt. The balances "
         "follow from row to row.");
 
-    EXPECT_EQ(not_converted_line("Line 4: the value \"x\" is not an amount", 1),
+    EXPECT_EQ(not_converted_line("Line 4: the value \"x\" is not an amount", as_language(1)),
         "Not converted: Line 4: the value \"x\" is not an amount");
 
     const MessageTexts texts = texts_in(1);
@@ -229,7 +235,7 @@ TEST(outcome_messages, result_line_in_english)
     EXPECT_EQ(misfits_line({}, texts), "");
 
     EXPECT_EQ(config_save_error_message(
-                  { IoError::Kind::write, "Kavrel.cfg", "Read-only file system" }, 1),
+                  { IoError::Kind::write, "Kavrel.cfg", "Read-only file system" }, as_language(1)),
         "Kavrel.cfg cannot be saved (Read-only file system); the settings of this session are "
         "not kept");
 }
@@ -248,7 +254,8 @@ TEST(outcome_messages, polish_result_line_counts)
         { 24, "24 rekordy przetworzone", "24 wyciągi zapisane" },
     };
     for (const auto& [count, records, statements] : cases) {
-        const std::string line = conversion_summary({ true, count, count }, { 0, {} }, "/x", 5);
+        const std::string line
+            = conversion_summary({ true, count, count }, { 0, {} }, "/x", as_language(5));
         EXPECT_NE(line.find(records), std::string::npos) << line;
         EXPECT_NE(line.find(statements), std::string::npos) << line;
     }
@@ -277,83 +284,97 @@ std::vector<LanguageCase> language_cases()
     empty_balances.first_empty_lines = { 4, 9 };
     return {
         { "recognised, dates both ways",
-            [=](std::int32_t l) { return recognition_line(both_ways, l); },
+            [=](std::int32_t l) { return recognition_line(both_ways, as_language(l)); },
             { "DD/MM/YYYY", "MM/DD/YYYY" } },
         { "recognised, dates chosen",
             [](std::int32_t l) {
                 ExportReading chosen = dutch_activity;
                 chosen.date_evidence = DateEvidence::chosen;
-                return recognition_line(chosen, l);
+                return recognition_line(chosen, as_language(l));
             },
             { "D-M-YYYY" } },
-        { "date order", [=](std::int32_t l) { return problem_message(date_order, both_ways, l); },
+        { "date order",
+            [=](std::int32_t l) { return problem_message(date_order, both_ways, as_language(l)); },
             { "2", "Datum", "01/03/2026", "DD/MM/YYYY", "MM/DD/YYYY" } },
-        { "date order option", [](std::int32_t l) { return date_order_option_line(l); },
+        { "date order option",
+            [](std::int32_t l) { return date_order_option_line(as_language(l)); },
             { "--date-order dmy", "mdy", "ymd" } },
         { "no balance column",
             [](std::int32_t l) {
                 UncheckedBalances none;
                 none.no_balance_column = true;
-                return unchecked_balances_message(none, l);
+                return unchecked_balances_message(none, as_language(l));
             },
             {} },
         { "empty balances",
-            [=](std::int32_t l) { return unchecked_balances_message(empty_balances, l); },
+            [=](std::int32_t l) {
+                return unchecked_balances_message(empty_balances, as_language(l));
+            },
             { "3", "4, 9" } },
-        { "recognised", [](std::int32_t l) { return recognition_line(dutch_activity, l); },
+        { "recognised",
+            [](std::int32_t l) { return recognition_line(dutch_activity, as_language(l)); },
             { "41", "D-M-YYYY" } },
         { "recognised, newest first",
             [](std::int32_t l) {
                 ExportReading reading = dutch_activity;
                 reading.row_order = RowOrder::newest_first;
                 reading.layout.family = ExportFamily::statement;
-                return recognition_line(reading, l);
+                return recognition_line(reading, as_language(l));
             },
             { "41" } },
         { "not recognised",
             [](std::int32_t l) {
-                return recognition_line(not_recognised(NotRecognised::no_date), l);
+                return recognition_line(not_recognised(NotRecognised::no_date), as_language(l));
             },
             {} },
         { "balance, one row",
             [](std::int32_t l) {
-                return balance_message({ 1, { 77 } }, l);
+                return balance_message({ 1, { 77 } }, as_language(l));
             },
             { "1", "77" } },
         { "balance, rows",
             [](std::int32_t l) {
-                return balance_message({ 23, { 5, 9, 12 } }, l);
+                return balance_message({ 23, { 5, 9, 12 } }, as_language(l));
             },
             { "23", "5, 9, 12" } },
         { "no records",
             [](std::int32_t l) {
-                return no_records_message(texts_in(l), { { "USD", 12 }, { "EUR", 3 } }, l);
+                return no_records_message(
+                    texts_in(l), { { "USD", 12 }, { "EUR", 3 } }, as_language(l));
             },
             { "USD 12", "EUR 3" } },
-        { "date", [=](std::int32_t l) { return problem_message(date, dutch_activity, l); },
+        { "date",
+            [=](std::int32_t l) { return problem_message(date, dutch_activity, as_language(l)); },
             { "417", "Datum", "31-02-2020", "D-M-YYYY" } },
-        { "date of no form", [=](std::int32_t l) { return problem_message(date, undecided, l); },
+        { "date of no form",
+            [=](std::int32_t l) { return problem_message(date, undecided, as_language(l)); },
             { "417", "Datum", "31-02-2020" } },
-        { "amount", [=](std::int32_t l) { return problem_message(amount, dutch_activity, l); },
+        { "amount",
+            [=](std::int32_t l) { return problem_message(amount, dutch_activity, as_language(l)); },
             { "418", "Bruto", "abc" } },
-        { "mixed marks", [=](std::int32_t l) { return problem_message(mixed, dutch_activity, l); },
+        { "mixed marks",
+            [=](std::int32_t l) { return problem_message(mixed, dutch_activity, as_language(l)); },
             { "419", "Saldo", "1.50" } },
         { "converted, balances follow",
             [](std::int32_t l) {
-                return conversion_summary({ true, 417, 23 }, { 0, {} }, "/data/x/export.txt", l);
+                return conversion_summary(
+                    { true, 417, 23 }, { 0, {} }, "/data/x/export.txt", as_language(l));
             },
             { "417", "23", "/data/x/export.txt" } },
         { "converted, one of each and a finding",
             [](std::int32_t l) {
-                return conversion_summary({ true, 1, 1 }, { 1, { 5 } }, "/data/y.txt", l);
+                return conversion_summary(
+                    { true, 1, 1 }, { 1, { 5 } }, "/data/y.txt", as_language(l));
             },
             { "1", "/data/y.txt" } },
         { "converted, findings",
             [](std::int32_t l) {
-                return conversion_summary({ true, 31, 2 }, { 6, { 5 } }, "/data/x/export.txt", l);
+                return conversion_summary(
+                    { true, 31, 2 }, { 6, { 5 } }, "/data/x/export.txt", as_language(l));
             },
             { "31", "2", "6", "/data/x/export.txt" } },
-        { "not converted", [](std::int32_t l) { return not_converted_line("Line 9: \"x\"", l); },
+        { "not converted",
+            [](std::int32_t l) { return not_converted_line("Line 9: \"x\"", as_language(l)); },
             { "Line 9: \"x\"" } },
         { "misfits",
             [](std::int32_t l) {
@@ -363,7 +384,8 @@ std::vector<LanguageCase> language_cases()
         { "configuration not saved",
             [](std::int32_t l) {
                 return config_save_error_message(
-                    { IoError::Kind::write, "Kavrel.cfg", "Read-only file system" }, l);
+                    { IoError::Kind::write, "Kavrel.cfg", "Read-only file system" },
+                    as_language(l));
             },
             { "Kavrel.cfg", "(Read-only file system)" } },
     };
@@ -391,17 +413,19 @@ TEST(outcome_messages, languages_outside_the_seven_are_english)
 {
     for (const std::int32_t language : { 0, 8, -1 }) {
         SCOPED_TRACE(language);
-        EXPECT_EQ(recognition_line(dutch_activity, language), recognition_line(dutch_activity, 1));
-        EXPECT_EQ(balance_message({ 3, { 5, 9, 12 } }, language),
-            balance_message({ 3, { 5, 9, 12 } }, 1));
-        EXPECT_EQ(no_records_message(texts_in(1), { { "USD", 12 } }, language),
-            no_records_message(texts_in(1), { { "USD", 12 } }, 1));
+        EXPECT_EQ(recognition_line(dutch_activity, as_language(language)),
+            recognition_line(dutch_activity, as_language(1)));
+        EXPECT_EQ(balance_message({ 3, { 5, 9, 12 } }, as_language(language)),
+            balance_message({ 3, { 5, 9, 12 } }, as_language(1)));
+        EXPECT_EQ(no_records_message(texts_in(1), { { "USD", 12 } }, as_language(language)),
+            no_records_message(texts_in(1), { { "USD", 12 } }, as_language(1)));
         const InputProblem problem { InputProblem::Kind::date, 7, "Datum", "x" };
-        EXPECT_EQ(problem_message(problem, dutch_activity, language),
-            problem_message(problem, dutch_activity, 1));
-        EXPECT_EQ(conversion_summary({ true, 3, 2 }, { 1, { 4 } }, "/x.txt", language),
-            conversion_summary({ true, 3, 2 }, { 1, { 4 } }, "/x.txt", 1));
-        EXPECT_EQ(not_converted_line("why", language), not_converted_line("why", 1));
+        EXPECT_EQ(problem_message(problem, dutch_activity, as_language(language)),
+            problem_message(problem, dutch_activity, as_language(1)));
+        EXPECT_EQ(conversion_summary({ true, 3, 2 }, { 1, { 4 } }, "/x.txt", as_language(language)),
+            conversion_summary({ true, 3, 2 }, { 1, { 4 } }, "/x.txt", as_language(1)));
+        EXPECT_EQ(not_converted_line("why", as_language(language)),
+            not_converted_line("why", as_language(1)));
     }
 }
 
@@ -415,21 +439,26 @@ TEST(outcome_messages, polish_counts_take_their_plural_forms)
     for (const auto& [columns, words] : cases) {
         ExportReading reading = dutch_activity;
         reading.layout.column_count = columns;
-        const std::string line = recognition_line(reading, 5);
+        const std::string line = recognition_line(reading, as_language(5));
         EXPECT_NE(line.find(std::string(", ") + words + ","), std::string::npos) << line;
     }
+    EXPECT_EQ(balance_message({ 2, { 3, 4 } }, as_language(5))
+                  .rfind("2 zaksięgowane wiersze nie wynikają", 0),
+        0u);
+    EXPECT_EQ(balance_message({ 5, { 3 } }, as_language(5))
+                  .rfind("5 zaksięgowanych wierszy nie wynika", 0),
+        0u);
     EXPECT_EQ(
-        balance_message({ 2, { 3, 4 } }, 5).rfind("2 zaksięgowane wiersze nie wynikają", 0), 0u);
-    EXPECT_EQ(balance_message({ 5, { 3 } }, 5).rfind("5 zaksięgowanych wierszy nie wynika", 0), 0u);
-    EXPECT_EQ(balance_message({ 1, { 3 } }, 5).rfind("1 zaksięgowany wiersz nie wynika", 0), 0u);
+        balance_message({ 1, { 3 } }, as_language(5)).rfind("1 zaksięgowany wiersz nie wynika", 0),
+        0u);
 }
 
 } // namespace
 
 TEST(outcome_messages, misfit_messages_keep_the_english_prefix_in_every_language)
 {
-    const std::string english = message_texts(1, "").msg_column_mismatch;
-    const std::string dutch = message_texts(2, "").msg_column_mismatch;
+    const std::string english = message_texts(as_language(1), "").msg_column_mismatch;
+    const std::string dutch = message_texts(as_language(2), "").msg_column_mismatch;
     const struct {
         Misfit misfit;
         std::int32_t language;
@@ -442,6 +471,7 @@ TEST(outcome_messages, misfit_messages_keep_the_english_prefix_in_every_language
         { Misfit::balance, 1, "Balance: " + english },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(misfit_message(c.misfit, message_texts(c.language, "")), c.message) << c.message;
+        EXPECT_EQ(misfit_message(c.misfit, message_texts(as_language(c.language), "")), c.message)
+            << c.message;
     EXPECT_EQ(english, "This column number might not match with the ones in the CSV file");
 }

@@ -152,7 +152,7 @@ namespace {
         settings.sepa_code_credit = "A";
         settings.sepa_code_debit = "B";
         settings.invoice_prefix = "INVOICE";
-        settings.language_index = 5;
+        settings.language_index = Language::polish;
         settings.last_csv_path = "/home/anna/paypal/2023.csv";
 
         settings.mt940_dialect = dialect_standard;
@@ -162,7 +162,7 @@ namespace {
         reset_to_defaults(settings);
 
         ConversionSettings expected = testing::designed_settings();
-        expected.language_index = 5;
+        expected.language_index = Language::polish;
         expected.last_csv_path = "/home/anna/paypal/2023.csv";
         EXPECT_EQ(settings, expected);
     }

@@ -1,6 +1,7 @@
 #include "convert/export_conversion.h"
 #include "convert/file_names.h"
 #include "export_rows.h"
+#include "language_numbers.h"
 #include "mt940/statement_lines.h"
 #include "mt940/swift_text.h"
 #include "reference/record_lines.h"
@@ -109,7 +110,9 @@ TEST(statement_lines, fee_entry_texts_for_period_and_format)
         ConversionSettings settings = example_settings();
         settings.statement_period = c.period;
         settings.mt940_format = c.format;
-        EXPECT_EQ(fee_info_line(c.key, c.date, settings, message_texts(c.language, "")), c.info)
+        EXPECT_EQ(
+            fee_info_line(c.key, c.date, settings, message_texts(as_language(c.language), "")),
+            c.info)
             << c.info;
     }
 
@@ -440,10 +443,10 @@ TEST(statement_lines, standard_dialect_writes_settings_and_language_texts_in_x_c
     EXPECT_EQ(
         fee_record_line("31-03-2023", 0, settings.sepa_code_credit, settings).size(), longest_line);
     // The German fee text holds a u with umlaut, the Polish one more.
-    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(3, "")),
+    EXPECT_EQ(fee_info_line("03", "15-03-2023", settings, message_texts(as_language(3), "")),
         ":86:/NAME/Paypal/REMI/Paypal Gebuhr Monat 03");
     settings.statement_period = 1;
-    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, message_texts(5, "")),
+    EXPECT_EQ(fee_info_line("15", "15-03-2023", settings, message_texts(as_language(5), "")),
         ":86:/NAME/Paypal/REMI/Oplata za dzien paypal 15 miesiac 03");
 }
 

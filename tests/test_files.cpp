@@ -95,7 +95,7 @@ ConversionSettings designed_settings()
         .sepa_code_credit = "NDDT092",
         .sepa_code_debit = "NDDT005",
         .invoice_prefix = "Factuur nr.",
-        .language_index = 1,
+        .language_index = Language::english,
         .last_csv_path = "",
         .mt940_dialect = 0 };
 }

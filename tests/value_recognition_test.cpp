@@ -2,6 +2,7 @@
 #include "convert/export_conversion.h"
 #include "convert/outcome_messages.h"
 #include "export_rows.h"
+#include "language_numbers.h"
 #include "paypal/value_recognition.h"
 #include "test_files.h"
 
@@ -162,9 +163,9 @@ TEST(value_recognition, says_which_columns_the_values_found)
     EXPECT_EQ(layout.column(ExportValue::invoice).found_by, ExportColumn::FoundBy::position);
     EXPECT_EQ(layout.column(ExportValue::invoice).title, "Tulbo 25");
     EXPECT_EQ(layout.language, ExportLanguage::unknown);
-    EXPECT_NE(
-        recognition_line(*reading, 1).find("columns found by their values"), std::string::npos)
-        << recognition_line(*reading, 1);
+    EXPECT_NE(recognition_line(*reading, as_language(1)).find("columns found by their values"),
+        std::string::npos)
+        << recognition_line(*reading, as_language(1));
 }
 
 TEST(value_recognition, values_without_a_paypal_shape_recognise_nothing)
@@ -311,9 +312,9 @@ TEST(value_recognition, every_family_in_a_made_up_language_converts_as_its_engli
             EXPECT_EQ(
                 layout.column(value).found_by == ExportColumn::FoundBy::title, undecided(value))
                 << test.fixture << ' ' << value_name(value);
-        EXPECT_NE(
-            recognition_line(*reading, 1).find("columns found by their values"), std::string::npos)
-            << test.fixture << ": " << recognition_line(*reading, 1);
+        EXPECT_NE(recognition_line(*reading, as_language(1)).find("columns found by their values"),
+            std::string::npos)
+            << test.fixture << ": " << recognition_line(*reading, as_language(1));
 
         for (const std::int32_t format : { format_structured, format_unstructured }) {
             settings.mt940_format = format;

@@ -113,7 +113,7 @@ namespace {
         std::shared_ptr<const std::atomic<bool>> stop_;
     };
 
-    QString text_of(Caption destination, std::int32_t language_index)
+    QString text_of(Caption destination, Language language_index)
     {
         return to_qt(caption(destination, language_index));
     }
@@ -175,8 +175,9 @@ namespace {
     QStringList all_languages(Caption destination)
     {
         QStringList texts;
-        for (std::int32_t language = designed_texts; language <= language_count; ++language)
-            texts << text_of(destination, language);
+        for (std::int32_t number = language_number(designed_texts); number <= language_count;
+             ++number)
+            texts << text_of(destination, static_cast<Language>(number));
         return texts;
     }
 
@@ -573,8 +574,8 @@ QLayout* TForm1::place_general_settings()
     // Wide enough for a code with a six-digit row count, and for "All currencies", in every
     // language.
     QStringList currency_entries = all_languages(Caption::currency_all);
-    for (std::int32_t language = 1; language <= language_count; ++language)
-        currency_entries << to_qt(currency_item("WWW", 999999, language));
+    for (std::int32_t number = 1; number <= language_count; ++number)
+        currency_entries << to_qt(currency_item("WWW", 999999, static_cast<Language>(number)));
     ComboBox1->setFixedWidth(std::max(100, box_width_for(ComboBox1, currency_entries)));
     auto* general = new QVBoxLayout;
     general->setSpacing(1);
@@ -887,7 +888,7 @@ void TForm1::FormClose()
             with_reason_in(saved.error(), language_index_), language_index_));
 }
 
-void TForm1::show_texts(std::int32_t language_index)
+void TForm1::show_texts(Language language_index)
 {
     show_menu_texts(language_index);
     Button1->setText(text_of(Caption::Button1, language_index));
@@ -938,7 +939,7 @@ void TForm1::show_texts(std::int32_t language_index)
     show_recognition(language_index);
 }
 
-void TForm1::show_menu_texts(std::int32_t language_index)
+void TForm1::show_menu_texts(Language language_index)
 {
     MenuItem1->setTitle(text_of(Caption::MenuItem1, language_index));
     MenuItem8->setText(text_of(Caption::MenuItem8, language_index));
@@ -950,7 +951,7 @@ void TForm1::show_menu_texts(std::int32_t language_index)
     MenuItem13->setText(text_of(Caption::MenuItem13, language_index));
 }
 
-void TForm1::show_currency_entry_texts(std::int32_t language_index)
+void TForm1::show_currency_entry_texts(Language language_index)
 {
     QStringList currencies;
     for (int entry = 0; entry < ComboBox1->count(); ++entry) {
@@ -968,7 +969,7 @@ void TForm1::show_currency_entry_texts(std::int32_t language_index)
     ComboBox1->set_item_texts(currencies);
 }
 
-void TForm1::show_recognition(std::int32_t language_index)
+void TForm1::show_recognition(Language language_index)
 {
     QString line
         = recognition_ ? to_qt(recognition_line(*recognition_, language_index)) : QString();
@@ -982,7 +983,7 @@ void TForm1::show_recognition(std::int32_t language_index)
     lay_out_result_lines();
 }
 
-std::string TForm1::stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const
+std::string TForm1::stop_reason(const ConversionOutcome& outcome, Language language_index) const
 {
     if (outcome.error)
         return outcome.error->kind == IoError::Kind::open_input
@@ -1065,7 +1066,7 @@ std::string TForm1::input_error_message(const IoError& error) const
     return input_error_message(error, language_index_);
 }
 
-std::string TForm1::input_error_message(const IoError& error, std::int32_t language_index) const
+std::string TForm1::input_error_message(const IoError& error, Language language_index) const
 {
     // A file that opens but does not read (its encoding, say) is there: its reason says why.
     return error.kind == IoError::Kind::open_input ? texts.msg_no_input_file
@@ -1073,7 +1074,7 @@ std::string TForm1::input_error_message(const IoError& error, std::int32_t langu
 }
 
 QString TForm1::result_line(
-    const ConversionOutcome& outcome, const std::string& output, std::int32_t language_index) const
+    const ConversionOutcome& outcome, const std::string& output, Language language_index) const
 {
     const std::string reason = stop_reason(outcome, language_index);
     QString line = to_qt(reason.empty() ? conversion_summary(outcome.result, outcome.balance,
@@ -1089,7 +1090,7 @@ QString TForm1::result_line(
     return line;
 }
 
-void TForm1::show_result(std::int32_t language_index)
+void TForm1::show_result(Language language_index)
 {
     QStringList lines;
     if (last_conversion_)
@@ -1143,7 +1144,7 @@ std::array<std::int32_t, 10> TForm1::columns_in_use() const
     return columns;
 }
 
-void TForm1::show_columns_in_use(std::int32_t language_index)
+void TForm1::show_columns_in_use(Language language_index)
 {
     const std::array<std::int32_t, 10> columns = columns_in_use();
     std::array<QString, LayoutGrid::data_columns> names;
@@ -1166,7 +1167,7 @@ void TForm1::show_columns_in_use(std::int32_t language_index)
     }
 }
 
-void TForm1::apply_language(std::int32_t index)
+void TForm1::apply_language(Language index)
 {
     if (!valid_language(index))
         return;
@@ -1402,7 +1403,7 @@ void TForm1::Button2Click()
         return convert_export_file(input_file_name, output_file_name, in_effect, texts,
             ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() });
     }();
-    const std::int32_t language = language_index_;
+    const Language language = language_index_;
     // The result line stays after the message boxes are gone, with the same reason.
     last_each_.reset();
     last_conversion_ = outcome;
@@ -1433,7 +1434,7 @@ void TForm1::convert_each_currency_file(const ConversionSettings& in_effect)
         return convert_each_currency(input_file_name, output_file_name, in_effect, texts,
             ColumnChoice { .recognise = false, .given = {}, .date_order = chosen_date_order() });
     }();
-    const std::int32_t language = language_index_;
+    const Language language = language_index_;
     last_conversion_.reset();
     last_each_ = std::move(each);
     show_result(language);
@@ -1588,13 +1589,13 @@ void TForm1::MenuItem8Click()
 
 void TForm1::MenuItem3Click() { close(); }
 
-void TForm1::MenuItem4Click() { apply_language(3); }
-void TForm1::MenuItem10Click() { apply_language(1); }
-void TForm1::MenuItem5Click() { apply_language(4); }
-void TForm1::MenuItem7Click() { apply_language(6); }
-void TForm1::MenuItem11Click() { apply_language(2); }
-void TForm1::MenuItem6Click() { apply_language(5); }
-void TForm1::MenuItem15Click() { apply_language(7); }
+void TForm1::MenuItem4Click() { apply_language(Language::german); }
+void TForm1::MenuItem10Click() { apply_language(Language::english); }
+void TForm1::MenuItem5Click() { apply_language(Language::french); }
+void TForm1::MenuItem7Click() { apply_language(Language::italian); }
+void TForm1::MenuItem11Click() { apply_language(Language::dutch); }
+void TForm1::MenuItem6Click() { apply_language(Language::polish); }
+void TForm1::MenuItem15Click() { apply_language(Language::spanish); }
 
 void TForm1::MenuItem12Click()
 {

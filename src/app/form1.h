@@ -66,7 +66,7 @@ public:
     void FormClose();
 
     // Applies language 1 to 7 to every switched text and the message texts; nothing otherwise.
-    void apply_language(std::int32_t index);
+    void apply_language(Language index);
 
     // Command area.
     void drukknop_change();
@@ -124,15 +124,15 @@ private:
     QLayout* place_result_lines();
     void set_tab_order();
     // Every switched text in language 1 to 7, or as designed (0).
-    void show_texts(std::int32_t language_index);
-    void show_menu_texts(std::int32_t language_index);
+    void show_texts(Language language_index);
+    void show_menu_texts(Language language_index);
     // The entries of the chosen file's currencies with their row counts.
-    void show_currency_entry_texts(std::int32_t language_index);
+    void show_currency_entry_texts(Language language_index);
     // The ten column numbers of settings in their boxes.
     void show_column_numbers(const ConversionSettings& shown);
     void show_message(std::string_view text);
     // Shows what the chosen file was recognised as, in the language in use.
-    void show_recognition(std::int32_t language_index);
+    void show_recognition(Language language_index);
     // What Load CSV file does with the file the user chose or dropped.
     void take_csv_file(const QString& path);
     // What the window shows when the chosen file cannot be opened or read.
@@ -147,7 +147,7 @@ private:
     // Drops a count that runs; it stops soon after and is never shown.
     void stop_counting();
     // Why the conversion did not write its file, as its message box says; empty when it did.
-    std::string stop_reason(const ConversionOutcome& outcome, std::int32_t language_index) const;
+    std::string stop_reason(const ConversionOutcome& outcome, Language language_index) const;
     // Fills the currency box with the chosen file's currencies and their row counts, or with the
     // currency list when there are none; the code in the box stays in it.
     void fill_currency_box();
@@ -162,15 +162,15 @@ private:
     void convert_each_currency_file(const ConversionSettings& in_effect);
     // What to show when the chosen file cannot be opened or read.
     std::string input_error_message(const IoError& error) const;
-    std::string input_error_message(const IoError& error, std::int32_t language_index) const;
+    std::string input_error_message(const IoError& error, Language language_index) const;
     // The result line of one conversion into output, in the language given.
-    QString result_line(const ConversionOutcome& outcome, const std::string& output,
-        std::int32_t language_index) const;
+    QString result_line(
+        const ConversionOutcome& outcome, const std::string& output, Language language_index) const;
     // The result line of the last Convert, in the language in use; empty before the first.
-    void show_result(std::int32_t language_index);
+    void show_result(Language language_index);
     // Names the columns in use on the grid's heading row, in the language given, and gives each
     // column box the title of its column in the chosen file as its tooltip.
-    void show_columns_in_use(std::int32_t language_index);
+    void show_columns_in_use(Language language_index);
     // The ten column boxes' numbers, 0 for a box whose setting the format does not use.
     std::array<std::int32_t, 10> columns_in_use() const;
     // Shrinks the window to the screen's free area where it is larger, and centres it there.
@@ -199,7 +199,7 @@ private:
     // a number being typed counts once the box is left. The period is the one shown or last
     // picked: a value outside the list leaves the box as it is (at start, its designed entry),
     // yet is kept and written back.
-    std::int32_t language_index_ = language_english;
+    Language language_index_ = language_english;
     std::string last_csv_path_;
     std::string account_number_;
     // The account number as last typed, before the format normalised it.

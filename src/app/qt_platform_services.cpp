@@ -72,7 +72,7 @@ bool QtPlatformServices::open_in_editor(const QString& path)
 #endif
 }
 
-void use_toolkit_language(std::int32_t language_index)
+void use_toolkit_language(Language language_index)
 {
     QCoreApplication* application = QCoreApplication::instance();
     // The shipped help pages are filed by the languages' ISO codes, as Qt's translations are.
@@ -87,9 +87,9 @@ void use_toolkit_language(std::int32_t language_index)
     }
     // Every swap makes each widget retranslate, so the language already in use is left alone.
     const char* const in_use = "language_index";
-    if (translator->property(in_use).toInt() == language_index)
+    if (translator->property(in_use).toInt() == language_number(language_index))
         return;
-    translator->setProperty(in_use, language_index);
+    translator->setProperty(in_use, language_number(language_index));
     QCoreApplication::removeTranslator(translator);
     const QString qt_code = QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
     QLocale::setDefault(QLocale(qt_code));

@@ -2,6 +2,8 @@
 
 #include "platform_services.h"
 
+#include "settings/conversion_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ public:
 // Makes Qt's own texts (standard buttons, the file dialog) and its formats of dates and sizes
 // follow language_index (1 English ... 7 Español, as the window's languages); nothing otherwise.
 // Without Qt's translation files the texts stay English.
-void use_toolkit_language(std::int32_t language_index);
+void use_toolkit_language(Language language_index);
 
 // The base address of Help and Update: site_url when a web site is configured; else, as a file:
 // address, the first of help_folders that holds the help pages, or the last when none does.

@@ -30,13 +30,13 @@ namespace {
         Caption::preview_statements, Caption::preview_entries, Caption::preview_fees,
         Caption::preview_opening, Caption::preview_closing, Caption::preview_balances };
 
-    QString text_of(Caption destination, std::int32_t language_index)
+    QString text_of(Caption destination, Language language_index)
     {
         return to_qt(caption(destination, language_index));
     }
 
     // Two decimals after the language's decimal mark, the sign in front.
-    QString amount_text(Cents value, std::int32_t language_index)
+    QString amount_text(Cents value, Language language_index)
     {
         const Cents magnitude = value < 0 ? -value : value;
         const auto hundredths = static_cast<int>(magnitude % 100);
@@ -63,7 +63,7 @@ namespace {
         return text;
     }
 
-    QString balances_text(const CurrencyPreview& currency, std::int32_t language_index)
+    QString balances_text(const CurrencyPreview& currency, Language language_index)
     {
         const ConversionOutcome& outcome = currency.outcome;
         if (outcome.unchecked.no_balance_column)
@@ -139,7 +139,7 @@ void PreviewModel::show(const PreviewResult& result, std::int32_t statement_peri
     endResetModel();
 }
 
-void PreviewModel::set_language(std::int32_t language_index)
+void PreviewModel::set_language(Language language_index)
 {
     language_index_ = language_index;
     if (!shown_.empty())
@@ -416,7 +416,7 @@ void StatementPreview::show_busy(bool busy)
     cancel_->setVisible(busy);
 }
 
-void StatementPreview::show_texts(std::int32_t language_index)
+void StatementPreview::show_texts(Language language_index)
 {
     language_index_ = language_index;
     caption_->setText(text_of(Caption::preview_caption, language_index));

@@ -52,7 +52,7 @@ public:
     {
     }
     void show(const PreviewResult& result, std::int32_t statement_period);
-    void set_language(std::int32_t language_index);
+    void set_language(Language language_index);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -69,7 +69,7 @@ private:
     PreviewResult result_;
     std::vector<Row> shown_;
     std::int32_t statement_period_ = 0;
-    std::int32_t language_index_ = 1;
+    Language language_index_ = language_english;
 };
 
 // The statements Convert would write for the loaded file, worked out off the window's thread
@@ -95,7 +95,7 @@ public:
     QSize minimumSizeHint() const override { return { 0, height_for_statements(2) }; }
     // The height that shows the caption, the totals and this many statement rows whole.
     int height_for_statements(int rows) const;
-    void show_texts(std::int32_t language_index);
+    void show_texts(Language language_index);
     // Why a currency would not be written, as the window words it.
     void set_reason(std::function<QString(const ConversionOutcome&)> reason)
     {
@@ -139,7 +139,7 @@ private:
     // The run whose result is shown when it ends; none once it ended or was dropped.
     QFutureWatcher<PreviewResult>* current_ = nullptr;
     std::int32_t statement_period_ = 0;
-    std::int32_t language_index_ = 1;
+    Language language_index_ = language_english;
     bool cancelled_shown_ = false;
     std::function<QString(const ConversionOutcome&)> reason_;
     std::vector<CurrencyPreview> reasons_; // of the last preview, the currencies not written

@@ -5,6 +5,7 @@
 #include "convert/file_names.h"
 #include "convert/outcome_messages.h"
 #include "io/byte_stream.h"
+#include "lang/catalogue.h"
 #include "lang/io_messages.h"
 #include "paypal/layout_check.h"
 #include "settings/config_file.h"
@@ -119,10 +120,17 @@ namespace {
         request.override_with([format](ConversionSettings& s) { s.output_format = format; });
     }
 
+    // A language by its number, as Kavrel.cfg stores it, or by its ISO 639 code.
     void read_language(Request& request, const Option&, const std::string& value)
     {
-        const auto language = whole_number(value);
-        if (!language || !valid_language(*language))
+        const std::optional<Language> by_code = language_of_code(value);
+        const auto number = whole_number(value);
+        if (!by_code && !number)
+            throw UsageError { "--language takes a number from 1 to "
+                + std::to_string(language_count) + " or a code (en, nl, de, fr, pl, it, es), not \""
+                + value + "\"" };
+        const std::optional<Language> language = by_code ? by_code : language_numbered(*number);
+        if (!language)
             throw UsageError { "--language takes a number from 1 to "
                 + std::to_string(language_count) + ", not \"" + value + "\"" };
         request.override_with([language](ConversionSettings& s) { s.language_index = *language; });
@@ -181,9 +189,10 @@ namespace {
             "standard: no :940: line and the entry date in every :61: line,\n"
             "for readers that refuse the first or misread credits",
             read_either<&S::mt940_dialect, dialect_designed, dialect_standard> },
-        { "--language", "1..7",
-            "language of the messages and fee texts: 1 English,\n"
-            "2 Nederlands, 3 Deutsch, 4 Francais, 5 Polski, 6 Italiano, 7 Espanol",
+        { "--language", "1..7|CODE",
+            "language of the messages and fee texts, by number or code:\n"
+            "1 en English, 2 nl Nederlands, 3 de Deutsch, 4 fr Francais,\n"
+            "5 pl Polski, 6 it Italiano, 7 es Espanol",
             read_language },
         { "--account", "TEXT",
             "account number: at most 10 digits (unstructured, padded with\n"
@@ -483,7 +492,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             out << "Recognised: " << family_name(layout.family) << ", " << layout.column_count
                 << " columns, " << language_name(layout.language) << '\n';
         else
-            out << recognition_line(reading, 1) << '\n';
+            out << recognition_line(reading, language_english) << '\n';
         const bool found_by_values = std::any_of(
             layout.columns.begin(), layout.columns.end(), [](const ExportColumn& found) {
                 return found.found_by != ExportColumn::FoundBy::title;
@@ -519,7 +528,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         }
         const bool undecided = reading.date_evidence == DateEvidence::undecided;
         out << "Date format: "
-            << (undecided ? recognition_date_form(reading, 1)
+            << (undecided ? recognition_date_form(reading, language_english)
                           : describe_date_form(reading.date_form))
             << " (" << date_evidence_note(reading) << ")\n";
         out << "Decimal mark: " << mark_name(reading.decimal_mark) << '\n';
@@ -600,23 +609,37 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         return outcome;
     }
 
+    // A file error in the language; English keeps the system's own wording of the reason.
+    std::string said(const IoError& error, Language language)
+    {
+        return language == language_english ? describe(error) : describe(error, language);
+    }
+
     // The window's message for an input that cannot be read; the system's reason follows unless
     // the file is simply not there, which that message already says.
-    void report_input_error(const IoError& error, const MessageTexts& texts, std::ostream& err)
+    void report_input_error(
+        const IoError& error, const MessageTexts& texts, Language language, std::ostream& err)
     {
         // A file that opens but does not read (its encoding, say) is there: only the reason.
         if (error.kind == IoError::Kind::open_input)
             err << texts.msg_no_input_file << '\n';
         if (error.error_number != ENOENT)
-            err << describe(error) << '\n';
+            err << said(error, language) << '\n';
     }
 
     // Says what conversions gave, on the streams of the command line.
     struct Report {
         const Request& request;
         const MessageTexts& texts;
-        std::int32_t language;
+        Language language;
         std::ostream& err;
+
+        // A text with plural forms for count, count in its place.
+        std::string counted(Text text, std::uint64_t count) const
+        {
+            return fill_placeholders(
+                translated_plural(text, count, language), { { "{n}", std::to_string(count) } });
+        }
 
         // The lines for one conversion into output_file_name, each on err after prefix but the
         // "Converted" line, which goes to converted; returns its exit status. The recognition
@@ -626,10 +649,10 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         {
             if (outcome.error) {
                 if (outcome.error->kind == IoError::Kind::open_input) {
-                    report_input_error(*outcome.error, texts, err);
+                    report_input_error(*outcome.error, texts, language, err);
                     return exit_bad_input;
                 }
-                err << prefix << describe(*outcome.error) << '\n';
+                err << prefix << said(*outcome.error, language) << '\n';
                 return outcome.error->kind == IoError::Kind::read ? exit_bad_input
                                                                   : exit_bad_output;
             }
@@ -653,9 +676,12 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             }
             const std::uint64_t taken = outcome.result.records_taken;
             const std::uint64_t statements = outcome.result.statements;
-            converted << "Converted " << taken << (taken == 1 ? " record" : " records") << " into "
-                      << statements << (statements == 1 ? " statement: " : " statements: ")
-                      << output_file_name << '\n';
+            converted << fill_placeholders(
+                translated("Converted {records} into {statements}: {path}", language),
+                { { "{records}", counted("{n} record", taken) },
+                    { "{statements}", counted("{n} statement", statements) },
+                    { "{path}", output_file_name } })
+                      << '\n';
             if (const std::string unchecked
                 = unchecked_balances_message(outcome.unchecked, language);
                 !unchecked.empty())
@@ -699,9 +725,9 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
             input_file_name, output_file_name, settings, texts, request.choice);
         if (each.error) {
             if (each.error->kind == IoError::Kind::open_input)
-                report_input_error(*each.error, texts, err);
+                report_input_error(*each.error, texts, settings.language_index, err);
             else
-                err << describe(*each.error) << '\n';
+                err << said(*each.error, settings.language_index) << '\n';
             return exit_bad_input;
         }
         const Report report { request, texts, settings.language_index, err };
@@ -713,15 +739,17 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
                 // Rows with an empty currency are skipped as a conversion of one currency skips
                 // them; any other code would be booked into a file of a name it cannot have.
                 if (conversion.code.empty()) {
-                    err << conversion.rows
-                        << (conversion.rows == 1 ? " row without a currency is"
-                                                 : " rows without a currency are")
-                        << " in no file\n";
+                    err << report.counted(
+                        "{n} row without a currency is in no file", conversion.rows)
+                        << '\n';
                     continue;
                 }
-                err << '"' << conversion.code << "\": " << conversion.rows
-                    << (conversion.rows == 1 ? " row" : " rows")
-                    << " in a currency that is no code of three capitals A-Z; not converted\n";
+                err << fill_placeholders(
+                    translated_plural("\"{code}\": {n} row in a currency that is no code of three "
+                                      "capitals A-Z; not converted",
+                        conversion.rows, settings.language_index),
+                    { { "{code}", conversion.code }, { "{n}", std::to_string(conversion.rows) } })
+                    << '\n';
                 status = worse_status(status, exit_bad_input);
                 continue;
             }
@@ -788,7 +816,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
     {
         const auto rows = layout_check(input_file_name);
         if (!rows) {
-            report_input_error(rows.error(), texts, err);
+            report_input_error(rows.error(), texts, settings.language_index, err);
             return exit_bad_input;
         }
         // A refused record means no export: say where, as the conversion does.
@@ -806,7 +834,7 @@ currencies' in the order 2, 3, 4, 0; it is 1 only when no currency had a record 
         const auto reading
             = read_export(file_opener(*request.input), settings, request.choice, true);
         if (!reading) {
-            report_input_error(reading.error(), texts, err);
+            report_input_error(reading.error(), texts, settings.language_index, err);
             return exit_bad_input;
         }
         print_description(*reading, settings, *request.input, out);

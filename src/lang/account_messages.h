@@ -14,6 +14,6 @@ namespace kavrel {
 // be written as 0000009104). Enter the number in digits alone, or choose the structured format
 // for an IBAN."
 std::string account_message(AccountMisfit misfit, std::string_view account,
-    std::int32_t mt940_format, std::int32_t language_index);
+    std::int32_t mt940_format, Language language_index);
 
 } // namespace kavrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/conversion_settings.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,15 +87,15 @@ inline constexpr std::size_t caption_count
     = static_cast<std::size_t>(Caption::preview_cancelled) + 1;
 
 // Language 0 stands for the texts the window is designed with, before any language is applied.
-inline constexpr std::int32_t designed_texts = 0;
+inline constexpr Language designed_texts = static_cast<Language>(0);
 
 // The text of a destination in language_index (1 to 7 as in messages.h, 0 the designed text);
 // empty outside 0 to 7. Line breaks are CR LF.
-std::string_view caption(Caption destination, std::int32_t language_index);
+std::string_view caption(Caption destination, Language language_index);
 
 // The account number label: its first line, CR LF, and the hint for the format (0 structured,
 // 1 unstructured); nullopt for any other format or a language outside 0 to 7.
-std::optional<std::string> account_label(std::int32_t language_index, std::int32_t mt940_format);
+std::optional<std::string> account_label(Language language_index, std::int32_t mt940_format);
 
 // Texts that read the same in every language.
 inline constexpr std::string_view application_title = "Kavrel";
@@ -121,26 +123,26 @@ std::string about_text(std::string_view help_location);
 struct LanguageMenuEntry {
     std::string_view object_name;
     std::string_view caption;
-    std::int32_t language_index;
+    Language language_index;
 };
 inline constexpr std::array<LanguageMenuEntry, 7> language_menu { {
-    { "MenuItem4", "Deutsch", 3 },
-    { "MenuItem10", "English", 1 },
-    { "MenuItem5", "Français", 4 },
-    { "MenuItem7", "Italiano", 6 },
-    { "MenuItem11", "Nederlands", 2 },
-    { "MenuItem6", "Polski", 5 },
-    { "MenuItem15", "Español", 7 },
+    { "MenuItem4", "Deutsch", Language::german },
+    { "MenuItem10", "English", Language::english },
+    { "MenuItem5", "Français", Language::french },
+    { "MenuItem7", "Italiano", Language::italian },
+    { "MenuItem11", "Nederlands", Language::dutch },
+    { "MenuItem6", "Polski", Language::polish },
+    { "MenuItem15", "Español", Language::spanish },
 } };
 
 // An entry of the currency box for a loaded file: the code and how many rows of the file are in
 // it, e.g. "EUR (1,204 rows)", with the digits grouped and the noun as the language writes them.
-std::string currency_item(std::string_view code, std::uint64_t rows, std::int32_t language_index);
+std::string currency_item(std::string_view code, std::uint64_t rows, Language language_index);
 
 // Said after the recognition line when a loaded file holds no row in the currency that was chosen
 // and its main currency (the one with the most rows) is chosen instead, e.g. "The file holds no
 // EUR: USD, its main currency, is chosen."
 std::string main_currency_line(
-    std::string_view chosen, std::string_view main, std::int32_t language_index);
+    std::string_view chosen, std::string_view main, Language language_index);
 
 } // namespace kavrel

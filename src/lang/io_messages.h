@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/result.h"
+#include "settings/conversion_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -12,9 +13,9 @@ std::string describe(const IoError& error);
 
 // The same sentence in the interface language (1 English ... 7 Español; English outside), the
 // system's reason in that language too where it is known.
-std::string describe(const IoError& error, std::int32_t language_index);
+std::string describe(const IoError& error, Language language_index);
 
 // The error with its system reason in the interface language, for messages that quote it.
-IoError with_reason_in(IoError error, std::int32_t language_index);
+IoError with_reason_in(IoError error, Language language_index);
 
 } // namespace kavrel

@@ -128,7 +128,7 @@ ConfigLines config_lines(const ConversionSettings& settings)
         settings.sepa_code_credit,
         settings.sepa_code_debit,
         settings.last_csv_path,
-        number(settings.language_index),
+        number(language_number(settings.language_index)),
         number(settings.date_order),
         // Left empty, and so unwritten, for the designed dialect and MT940: the file stays as
         // designed. A line is written, though, where a line after it is.
@@ -194,7 +194,8 @@ ConversionSettings settings_after_start(const std::optional<ConfigLines>& lines)
     settings.mt940_format = choice_after_load(line[13], two_entry_list_size, designed_format);
     settings.date_order = choice_after_load(line[19], two_entry_list_size, designed_order);
     const std::optional<std::int32_t> language = whole_number(line[18]);
-    settings.language_index = language && valid_language(*language) ? *language : language_english;
+    settings.language_index
+        = language ? language_numbered(*language).value_or(language_english) : language_english;
 
     settings.account_number = account_number_in_format(line[7], settings.mt940_format);
     settings.invoice_prefix = line[14];

@@ -8,6 +8,9 @@
 
 namespace kavrel {
 
+// The interface languages, numbered as Kavrel.cfg stores them.
+enum class Language : std::int32_t { english = 1, dutch, german, french, polish, italian, spanish };
+
 // Every user choice that shapes a conversion, plus the language and the CSV file chosen last.
 // The start values are those the program holds before any configuration is read.
 struct ConversionSettings {
@@ -30,7 +33,7 @@ struct ConversionSettings {
     std::string sepa_code_credit;
     std::string sepa_code_debit;
     std::string invoice_prefix;
-    std::int32_t language_index = 1; // 1 English ... 7 Español
+    Language language_index = Language::english;
     std::string last_csv_path;
     std::int32_t mt940_dialect = 0; // dialect_designed or dialect_standard
     std::int32_t output_format = 0; // output_mt940, output_camt053 or output_ofx
@@ -77,15 +80,28 @@ inline constexpr std::int32_t statement_period_daily = 1;
 inline constexpr std::int32_t date_order_ascending = 0;
 inline constexpr std::int32_t date_order_descending = 1;
 
-// The interface languages, in the order the settings number them from 1: English, Nederlands,
-// Deutsch, Français, Polski, Italiano, Español.
+// How many languages there are, numbered from 1.
 inline constexpr std::int32_t language_count = 7;
-inline constexpr std::int32_t language_english = 1;
+inline constexpr Language language_english = Language::english;
 
-// Whether language_index names one of the languages.
-constexpr bool valid_language(std::int32_t language_index)
+// The number Kavrel.cfg stores for a language.
+constexpr std::int32_t language_number(Language language)
 {
-    return language_index >= 1 && language_index <= language_count;
+    return static_cast<std::int32_t>(language);
+}
+
+// Whether language names one of the languages.
+constexpr bool valid_language(Language language)
+{
+    return language_number(language) >= 1 && language_number(language) <= language_count;
+}
+
+// The language a stored number stands for; nullopt for a number of none.
+constexpr std::optional<Language> language_numbered(std::int32_t number)
+{
+    if (number < 1 || number > language_count)
+        return std::nullopt;
+    return static_cast<Language>(number);
 }
 
 // The column boxes offer the numbers 1 to column_list_size.

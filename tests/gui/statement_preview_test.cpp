@@ -1,3 +1,4 @@
+#include "../language_numbers.h"
 #include "drop_down_box.h"
 #include "form1.h"
 #include "recording_services.h"
@@ -295,7 +296,8 @@ void StatementPreviewTest::a_dropped_preview_that_ends_last_is_not_shown()
     const auto request = [](SourceOpener open, const char* code) {
         ConversionSettings settings = settings_after_start(std::nullopt);
         settings.currency_code = code;
-        return PreviewRequest { std::move(open), settings, message_texts(1, site), {}, {} };
+        return PreviewRequest { std::move(open), settings, message_texts(as_language(1), site), {},
+            {} };
     };
     // The first preview's file opens only once the second preview has been shown.
     std::promise<void> release;

@@ -1,6 +1,7 @@
 // What a user reads besides the window's own captions: Qt's dialogs, the file errors, the editor
 // message and the help pages, in each of the seven languages.
 
+#include "../language_numbers.h"
 #include "form1.h"
 #include "qt_platform_services.h"
 #include "qt_text.h"
@@ -46,7 +47,7 @@ namespace {
     const char* entry_of(std::int32_t language)
     {
         for (const LanguageMenuEntry& entry : language_menu)
-            if (entry.language_index == language)
+            if (language_number(entry.language_index) == language)
                 return entry.object_name.data();
         return "no entry";
     }
@@ -240,7 +241,7 @@ void TextsTest::help_opens_a_page_of_the_language()
         trigger(window, entry_of(language));
         trigger(window, "MenuItem12");
         QCOMPARE(services.urls.size(), language);
-        check_page(services.urls.last(), qt(help_folder(language)));
+        check_page(services.urls.last(), qt(help_folder(as_language(language))));
     }
 
     // Update opens the language chooser, which leads to every page.
@@ -252,9 +253,10 @@ void TextsTest::help_opens_a_page_of_the_language()
     for (const QString& linked : linked_files(chooser))
         pages << QFileInfo(linked).canonicalFilePath();
     for (std::int32_t language = 1; language <= language_count; ++language)
-        QVERIFY2(pages.contains(QFileInfo(local_file(qt(help_address(language, from_qt(base)))))
-                                    .canonicalFilePath()),
-            help_folder(language).data());
+        QVERIFY2(pages.contains(
+                     QFileInfo(local_file(qt(help_address(as_language(language), from_qt(base)))))
+                         .canonicalFilePath()),
+            help_folder(as_language(language)).data());
 
     // A web site, when one is configured, is used as it is.
     QCOMPARE(help_base_address(QStringLiteral("https://kavrel.example"),
@@ -297,7 +299,8 @@ void TextsTest::installed_pages_are_where_the_default_address_points()
         const QString base = help_base_address(QStringLiteral(KAVREL_SITE_URL), folders);
         QCOMPARE(local_file(base), QDir::cleanPath(moved));
         for (std::int32_t language = 1; language <= language_count; ++language)
-            check_page(qt(help_address(language, from_qt(base))), qt(help_folder(language)));
+            check_page(qt(help_address(as_language(language), from_qt(base))),
+                qt(help_folder(as_language(language))));
         QVERIFY(QFileInfo(local_file(qt(home_address(from_qt(base))))).isFile());
     }
 }

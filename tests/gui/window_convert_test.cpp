@@ -8,6 +8,8 @@
 #include "window_steps.h"
 #include "workplace.h"
 
+#include "../language_numbers.h"
+
 #include "cli/cli.h"
 #include "lang/account_messages.h"
 #include "lang/messages.h"
@@ -111,7 +113,8 @@ void WindowConvertTest::result_line_says_what_convert_did()
     QCOMPARE(result->text(), QStringLiteral("Nicht umgewandelt: ") + services.messages[0]);
     trigger(window, "MenuItem10");
     QCOMPARE(result->text(),
-        QStringLiteral("Not converted: ") + qt(message_texts(1, site).msg_no_input_file));
+        QStringLiteral("Not converted: ")
+            + qt(message_texts(as_language(1), site).msg_no_input_file));
 
     // Another file's result is not this one's.
     choose_file(window, services, place.write_example("other.csv"));
@@ -131,8 +134,8 @@ void WindowConvertTest::convert_refuses_an_account_number_the_format_cannot_hold
 
     click(window, "Button2");
     QCOMPARE(services.messages,
-        QStringList { qt(account_message(
-            AccountMisfit::beyond_format, "NL91ABNA0417164300", format_unstructured, 3)) });
+        QStringList { qt(account_message(AccountMisfit::beyond_format, "NL91ABNA0417164300",
+            format_unstructured, as_language(3))) });
     QVERIFY(services.messages[0].contains(u"0000009104"_s));
     QCOMPARE(qt(read_file(output)), QStringLiteral("earlier\r\n"));
     QVERIFY(services.editor_paths.isEmpty());
@@ -157,7 +160,7 @@ void WindowConvertTest::pre_test_misfits_in_order()
     trigger(window, "MenuItem11");
     choose_file(window, services, csv);
     click(window, "Button2");
-    const QString mismatch = qt(message_texts(2, site).msg_column_mismatch);
+    const QString mismatch = qt(message_texts(as_language(2), site).msg_column_mismatch);
     // One message names every misfit, and the result line says the same.
     const QString misfits
         = QStringLiteral("Date, Currency, Gross, Paypal fee, Balance: ") + mismatch;
@@ -234,7 +237,7 @@ void WindowConvertTest::no_record_of_the_currency()
         (QStringList { u"usd.csv"_s, u"usd.txt"_s }));
     // The message names the currencies the file does hold.
     QCOMPARE(services.messages,
-        QStringList { qt(message_texts(1, site).msg_no_records)
+        QStringList { qt(message_texts(as_language(1), site).msg_no_records)
             + QStringLiteral(". Rows per currency in the file: USD 2, GBP 1.") });
     QCOMPARE(
         label(window, "LabelResult"), QStringLiteral("Not converted: ") + services.messages[0]);

@@ -5,6 +5,8 @@
 #include "window_steps.h"
 #include "workplace.h"
 
+#include "../language_numbers.h"
+
 #include "lang/captions.h"
 #include "lang/messages.h"
 
@@ -172,7 +174,7 @@ void WindowLanguagesTest::language_menu_checks_the_language_in_use()
         return names;
     };
     // The language stored at the last close, as shown from the start.
-    QCOMPARE(window.settings_from_controls().language_index, 4);
+    QCOMPARE(window.settings_from_controls().language_index, Language::french);
     QCOMPARE(checked(), QStringList { u"MenuItem5"_s });
     for (const LanguageMenuEntry& entry : language_menu) {
         trigger(window, std::string(entry.object_name).c_str());
@@ -195,7 +197,8 @@ void WindowLanguagesTest::help_without_a_browser_says_where_the_page_is()
     trigger(window, "MenuItem12");
     const QString page = QDir::toNativeSeparators(help_folder + QStringLiteral("/nl/index.html"));
     QCOMPARE(services.urls, QStringList { QUrl::fromLocalFile(page).toString() });
-    QCOMPARE(services.messages, QStringList { qt(help_not_opened_message(page.toStdString(), 2)) });
+    QCOMPARE(services.messages,
+        QStringList { qt(help_not_opened_message(page.toStdString(), as_language(2))) });
     QVERIFY(services.messages[0].endsWith(QStringLiteral(": ") + page));
 
     // About names the same pages, by their path.

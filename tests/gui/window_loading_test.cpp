@@ -8,6 +8,8 @@
 #include "window_steps.h"
 #include "workplace.h"
 
+#include "../language_numbers.h"
+
 #include "lang/captions.h"
 #include "lang/messages.h"
 
@@ -410,7 +412,7 @@ void WindowLoadingTest::unopenable_file_is_reported_and_the_layout_check_empties
     QCOMPARE(services.messages, QStringList());
 
     // Said when chosen, and again by the layout check; the rows of the last file go at once.
-    const QString no_input = qt(message_texts(7, site).msg_no_input_file);
+    const QString no_input = qt(message_texts(as_language(7), site).msg_no_input_file);
     choose_file(window, services, place.folder.file("missing.csv"));
     QCOMPARE(services.messages, QStringList { no_input });
     QCOMPARE(label(window, "LabelRecognition"), QString());
@@ -431,7 +433,7 @@ void WindowLoadingTest::layout_check_without_a_file()
     QCOMPARE(edit(window, "Edit1")->text(), QStringLiteral("*.csv"));
     click(window, "Button4");
     click(window, "Button2");
-    const QString no_input = qt(message_texts(1, site).msg_no_input_file);
+    const QString no_input = qt(message_texts(as_language(1), site).msg_no_input_file);
     QCOMPARE(services.messages, (QStringList { no_input, no_input }));
     QCOMPARE(child<LayoutGrid>(window, "StringGrid1")->cell(1, 1), QString());
     QVERIFY(services.editor_paths.isEmpty());

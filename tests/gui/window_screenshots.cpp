@@ -157,8 +157,8 @@ int main(int argc, char* argv[])
         settle();
         const QString name = QStringLiteral("%1/window-%2-%3")
                                  .arg(output,
-                                     QString::fromLatin1(language_codes.at(
-                                         static_cast<std::size_t>(entry.language_index - 1))),
+                                     QString::fromLatin1(language_codes.at(static_cast<std::size_t>(
+                                         language_number(entry.language_index) - 1))),
                                      scale);
         if (!save(window, name + QStringLiteral(".png")))
             return 1;

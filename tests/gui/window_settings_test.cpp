@@ -7,6 +7,8 @@
 #include "window_steps.h"
 #include "workplace.h"
 
+#include "../language_numbers.h"
+
 #include "convert/outcome_messages.h"
 #include "lang/io_messages.h"
 #include "lang/messages.h"
@@ -233,8 +235,9 @@ void WindowSettingsTest::failed_save_at_close_is_said_before_closing()
     const Status saved
         = write_config(place.config_path(), config_lines(window.settings_from_controls()));
     QVERIFY(!saved);
-    QCOMPARE(
-        services.messages[1], qt(config_save_error_message(with_reason_in(saved.error(), 5), 5)));
+    QCOMPARE(services.messages[1],
+        qt(config_save_error_message(
+            with_reason_in(saved.error(), as_language(5)), as_language(5))));
 }
 
 void WindowSettingsTest::shown_settings_are_read_back_data()
@@ -263,7 +266,7 @@ void WindowSettingsTest::shown_settings_are_read_back_data()
     changed.sepa_code_credit = "C1";
     changed.sepa_code_debit = "D1";
     changed.invoice_prefix = "Rechnung ";
-    changed.language_index = 4;
+    changed.language_index = Language::french;
     changed.last_csv_path = "/data/2015/export.csv";
     changed.mt940_dialect = dialect_standard;
     QTest::newRow("every field changed") << changed;
@@ -446,7 +449,7 @@ void WindowSettingsTest::default_settings_command()
     services.yes_no_answers << true;
     trigger(window, "MenuItem8");
     ConversionSettings expected = settings_after_start(std::nullopt);
-    expected.language_index = 5;
+    expected.language_index = Language::polish;
     expected.last_csv_path = "/data/2015/export.csv";
     QCOMPARE(
         as_list(config_lines(window.settings_from_controls())), as_list(config_lines(expected)));
@@ -476,7 +479,7 @@ void WindowSettingsTest::default_settings_asks_first_and_keeps_the_recognised_co
     // No keeps every setting as it is.
     services.yes_no_answers << false;
     trigger(window, "MenuItem8");
-    QCOMPARE(services.questions, QStringList { qt(default_settings_question(3)) });
+    QCOMPARE(services.questions, QStringList { qt(default_settings_question(as_language(3))) });
     QCOMPARE(box(window, "ComboBox2")->currentText(), QStringLiteral("12"));
     QCOMPARE(edit(window, "Edit5")->text(), QStringLiteral("Faktura "));
 
