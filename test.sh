@@ -16,6 +16,8 @@ scripts/build.sh build-sanitize -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 status=0
 echo "== Format"
 scripts/check-format.sh || status=1
+echo "== Function sizes"
+scripts/check-function-size.sh build || status=1
 echo "== Sanitized tests, window included, and fuzz replays"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E 'mt940_import_aqbanking|mt940_readers' || status=1
 echo "== All tests"

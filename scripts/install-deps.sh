@@ -11,6 +11,8 @@ packages=(cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-translations-l
 case "$profile" in
   test)
     packages+=(aqbanking-tools python3 xvfb xauth time clang-format
+      # scripts/check-function-size.sh
+      clang-tidy
       # camt.053 files are checked against their schemas, OFX files read back with libofx
       libxml2-utils ofx
       # the MT940 readers the tests try: npm packages and skroogeconvert
