@@ -20,12 +20,6 @@ namespace {
         keep_first_lines(findings.first_lines, line);
     }
 
-    // Rows that happened in one moment, as far as their times tell.
-    bool in_one_moment(const BookedRow& a, const BookedRow& b)
-    {
-        return a.moment != RowMoment::unknown && a.moment == b.moment && a.zone == b.zone;
-    }
-
     // An order of rows[first, last), all with a balance, in which each row's balance follows
     // from the one before, from start on when there is one; nullopt when there is none. The rows
     // are the edges of a graph of balances and the order a trail through all of them
@@ -184,30 +178,6 @@ Booker::Booker(StatementWriter& writer, bool newest_first, bool balances, bool t
     // Without balances the oldest opening is taken as zero.
     if (!balances_)
         running_ = newest_first_ ? start : Cents(0);
-}
-
-void Booker::add(BookedRow&& row)
-{
-    if (!group_.empty()) {
-        const bool next_date = row.date != group_.front().date;
-        // A date too long to hold goes in pieces in its listed order. A piece ends
-        // between moments, so where it ends changes nothing.
-        const bool piece_full = !next_date && group_.size() >= max_group_rows
-            && (!in_one_moment(row, group_.back()) || group_.size() >= 2 * max_group_rows);
-        if (next_date || piece_full) {
-            // The new row's lines belong to the next group.
-            carried_.assign(group_text_, row.text_start, row.text_length);
-            group_text_.resize(row.text_start);
-            if (piece_full)
-                long_date_ = true;
-            flush();
-            if (next_date)
-                long_date_ = false;
-            group_text_ = carried_;
-            row.text_start = 0;
-        }
-    }
-    group_.push_back(std::move(row));
 }
 
 void Booker::hold_group(bool listed)
@@ -530,7 +500,8 @@ void Booker::book_group(
     text.clear();
 }
 
-void Booker::book(BookedRow& row, std::string_view lines)
+// Inline: it books each row, and only book_group calls it.
+inline void Booker::book(BookedRow& row, std::string_view lines)
 {
     if (!newest_first_) {
         const Cents after = row.balance.value_or(running_.value_or(0) + row.net());

@@ -23,6 +23,12 @@ inline constexpr std::size_t reported_lines = 5;
 // A day with more booked rows than this is ordered in pieces, which keeps memory bounded.
 inline constexpr std::size_t max_group_rows = 1 << 14;
 
+// Rows that happened in one moment, as far as their times tell.
+inline bool in_one_moment(const BookedRow& a, const BookedRow& b)
+{
+    return a.moment != RowMoment::unknown && a.moment == b.moment && a.zone == b.zone;
+}
+
 // Adds line to the first few lines kept, ascending.
 void keep_first_lines(std::vector<std::uint64_t>& lines, std::uint64_t line);
 
@@ -132,5 +138,30 @@ private:
     std::uint64_t newer_line_ = 0;
     BalanceFindings findings_;
 };
+
+// In the header: it takes every row.
+inline void Booker::add(BookedRow&& row)
+{
+    if (!group_.empty()) {
+        const bool next_date = row.date != group_.front().date;
+        // A date too long to hold goes in pieces in its listed order. A piece ends
+        // between moments, so where it ends changes nothing.
+        const bool piece_full = !next_date && group_.size() >= max_group_rows
+            && (!in_one_moment(row, group_.back()) || group_.size() >= 2 * max_group_rows);
+        if (next_date || piece_full) {
+            // The new row's lines belong to the next group.
+            carried_.assign(group_text_, row.text_start, row.text_length);
+            group_text_.resize(row.text_start);
+            if (piece_full)
+                long_date_ = true;
+            flush();
+            if (next_date)
+                long_date_ = false;
+            group_text_ = carried_;
+            row.text_start = 0;
+        }
+    }
+    group_.push_back(std::move(row));
+}
 
 } // namespace kavrel

@@ -5,7 +5,6 @@
 #include "convert/statement_sinks.h"
 #include "io/atomic_file.h"
 #include "io/temporary_file.h"
-#include "io/text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
