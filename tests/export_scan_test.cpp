@@ -12,10 +12,11 @@ namespace {
 
 const std::string titles = "Date,Time,TimeZone,Name,Type,Status,Currency,Gross,Fee,Net\r\n";
 
-std::string row(const std::string& date, const std::string& time, const std::string& gross)
+std::string row(const std::string& date, const std::string& time, const std::string& gross,
+    const std::string& currency = "EUR")
 {
-    return date + "," + time + ",CET,Ann,Website Payment,Completed,EUR," + gross + ",0.00," + gross
-        + "\r\n";
+    return date + "," + time + ",CET,Ann,Website Payment,Completed," + currency + "," + gross
+        + ",0.00," + gross + "\r\n";
 }
 
 ExportScan scanned(const std::string& csv, bool whole_file = false)
@@ -46,6 +47,10 @@ TEST(export_scan, the_row_order_comes_from_dates_then_times_then_the_family)
             RowOrder::newest_first, false },
         { "one date, times newest first",
             row("13/03/2024", "10:00:00", "1.00") + row("13/03/2024", "09:00:00", "2.00"),
+            RowOrder::newest_first, false },
+        { "one date, the booked rows' times before another currency's",
+            row("13/03/2024", "08:00:00", "1.00", "USD") + row("13/03/2024", "10:00:00", "1.00")
+                + row("13/03/2024", "09:00:00", "2.00"),
             RowOrder::newest_first, false },
         { "one date, one time: the family's usual order",
             row("13/03/2024", "10:00:00", "1.00") + row("13/03/2024", "10:00:00", "2.00"),
