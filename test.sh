@@ -20,6 +20,8 @@ echo "== Translation catalogues"
 for catalogue in po/*.po; do
   msgfmt --check -o /dev/null "$catalogue" || status=1
 done
+echo "== Function sizes"
+scripts/check-function-size.sh build || status=1
 echo "== Sanitized tests, window included, and fuzz replays"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j2 -E 'mt940_import_aqbanking|mt940_readers' || status=1
 echo "== All tests"

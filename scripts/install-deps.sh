@@ -15,6 +15,8 @@ case "$profile" in
     packages+=(aqbanking-tools xvfb xauth time clang-format
       # msgfmt checks the translation catalogues
       gettext
+      # scripts/check-function-size.sh
+      clang-tidy
       # camt.053 files are checked against their schemas, OFX files read back with libofx
       libxml2-utils ofx
       # the MT940 readers the tests try: npm packages and skroogeconvert

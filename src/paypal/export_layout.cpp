@@ -623,6 +623,106 @@ std::string raw_title(std::string_view field)
     return std::string(field);
 }
 
+namespace {
+
+    // The first column of each role the header's known titles name, and how many are known.
+    struct TitleColumns {
+        std::array<std::int32_t, role_count> first {};
+        std::size_t known = 0;
+        ExportLanguage language = ExportLanguage::unknown;
+
+        std::int32_t operator[](Role role) const { return first[static_cast<std::size_t>(role)]; }
+        bool has(Role role) const { return (*this)[role] > 0; }
+        // The column of the first role of preferred the header has; 0 when it has none.
+        std::int32_t first_of(std::initializer_list<Role> preferred) const
+        {
+            for (const Role role : preferred)
+                if (has(role))
+                    return (*this)[role];
+            return 0;
+        }
+    };
+
+    TitleColumns find_titles(const TitleTables& tables, const std::vector<std::string>& titles)
+    {
+        TitleColumns columns;
+        std::array<int, 10> votes {};
+        for (std::size_t at = 0; at < titles.size(); ++at) {
+            const auto found = tables.known.find(titles[at]);
+            if (found == tables.known.end())
+                continue;
+            ++columns.known;
+            std::int32_t& first = columns.first[static_cast<std::size_t>(found->second.role)];
+            if (first == 0)
+                first = static_cast<std::int32_t>(at + 1);
+            if (found->second.languages == en)
+                continue;
+            for (const ExportLanguage language : all_languages)
+                if (found->second.languages & language_bit(language))
+                    ++votes[static_cast<std::size_t>(language)];
+        }
+        columns.language = vote_language(votes);
+        return columns;
+    }
+
+    ExportFamily family_of(const TitleColumns& columns, const TitleTables& tables,
+        const std::vector<std::string>& titles, bool trailing_empty)
+    {
+        const bool personal_markers = columns.has(Role::fees) || columns.has(Role::total)
+            || columns.has(Role::exchange_rate);
+        if (columns[Role::description] == 4 && columns.has(Role::bank_name))
+            return ExportFamily::statement;
+        if (!columns.has(Role::gross) && columns.has(Role::amount))
+            return personal_markers ? ExportFamily::personal : ExportFamily::simple;
+        if (columns.has(Role::gross) && personal_markers && !columns.has(Role::fee)
+            && !columns.has(Role::net))
+            return ExportFamily::personal; // a variant writes Gross in place of Amount
+        if (columns.has(Role::old_history_marker) || trailing_empty)
+            return ExportFamily::old_history;
+        if (is_default_activity(tables, titles))
+            return ExportFamily::activity;
+        return ExportFamily::activity_custom;
+    }
+
+    // Places each value at the column of the title that names it in a header of family.
+    void assign_columns(ExportLayout& layout, const std::vector<std::string>& header_fields,
+        const TitleColumns& columns, ExportFamily family)
+    {
+        const bool personal_download
+            = family == ExportFamily::simple || family == ExportFamily::personal;
+        const bool personal = family == ExportFamily::personal;
+        const auto assign = [&](ExportValue value, std::int32_t column) {
+            if (column == 0)
+                return;
+            ExportColumn& target = layout.columns[static_cast<std::size_t>(value)];
+            target.column = column;
+            target.title = raw_title(header_fields[static_cast<std::size_t>(column - 1)]);
+        };
+        assign(ExportValue::date, columns[Role::date]);
+        assign(ExportValue::time, columns[Role::time]);
+        assign(ExportValue::time_zone, columns[Role::time_zone]);
+        assign(ExportValue::name, columns[Role::name]);
+        assign(ExportValue::currency, columns[Role::currency]);
+        assign(ExportValue::gross,
+            personal_download ? columns.first_of({ Role::gross, Role::amount })
+                              : columns[Role::gross]);
+        assign(ExportValue::fee,
+            personal ? columns.first_of({ Role::fee, Role::fees }) : columns[Role::fee]);
+        assign(ExportValue::net,
+            personal ? columns.first_of({ Role::net, Role::total }) : columns[Role::net]);
+        assign(ExportValue::invoice, columns.first_of({ Role::invoice_number, Role::invoice_id }));
+        assign(ExportValue::balance, columns[Role::balance]);
+        assign(ExportValue::address,
+            columns.first_of({ Role::address, Role::address_line, Role::shipping_address }));
+        assign(ExportValue::reference, columns[Role::transaction_id]);
+        assign(ExportValue::transaction_id, columns[Role::transaction_id]);
+        assign(ExportValue::type, columns.first_of({ Role::type, Role::description }));
+        assign(ExportValue::status, columns[Role::status]);
+        assign(ExportValue::balance_impact, columns[Role::balance_impact]);
+    }
+
+} // namespace
+
 ExportLayout recognise_export(const std::vector<std::string>& header_fields)
 {
     ExportLayout layout;
@@ -643,82 +743,12 @@ ExportLayout recognise_export(const std::vector<std::string>& header_fields)
         layout.not_recognised = NotRecognised::record_typed;
         return layout;
     }
-
     const TitleTables& tables = title_tables();
-    std::array<std::int32_t, role_count> first_column {};
-    std::array<int, 10> votes {};
-    std::size_t known_titles = 0;
-    for (std::size_t at = 0; at < titles.size(); ++at) {
-        const auto found = tables.known.find(titles[at]);
-        if (found == tables.known.end())
-            continue;
-        ++known_titles;
-        std::int32_t& first = first_column[static_cast<std::size_t>(found->second.role)];
-        if (first == 0)
-            first = static_cast<std::int32_t>(at + 1);
-        if (found->second.languages == en)
-            continue;
-        for (const ExportLanguage language : all_languages)
-            if (found->second.languages & language_bit(language))
-                ++votes[static_cast<std::size_t>(language)];
-    }
-    layout.language = vote_language(votes);
-
-    const auto column_of = [&](Role role) { return first_column[static_cast<std::size_t>(role)]; };
-    const auto has = [&](Role role) { return column_of(role) > 0; };
-    const auto first_of = [&](std::initializer_list<Role> preferred) {
-        for (const Role role : preferred)
-            if (has(role))
-                return column_of(role);
-        return std::int32_t { 0 };
-    };
-
-    const bool personal_markers = has(Role::fees) || has(Role::total) || has(Role::exchange_rate);
-    ExportFamily family = ExportFamily::activity_custom;
-    if (column_of(Role::description) == 4 && has(Role::bank_name))
-        family = ExportFamily::statement;
-    else if (!has(Role::gross) && has(Role::amount))
-        family = personal_markers ? ExportFamily::personal : ExportFamily::simple;
-    else if (has(Role::gross) && personal_markers && !has(Role::fee) && !has(Role::net))
-        family = ExportFamily::personal; // a variant writes Gross in place of Amount
-    else if (has(Role::old_history_marker) || trailing_empty)
-        family = ExportFamily::old_history;
-    else if (is_default_activity(tables, titles))
-        family = ExportFamily::activity;
-    const bool personal_download
-        = family == ExportFamily::simple || family == ExportFamily::personal;
-
-    const auto assign = [&](ExportValue value, std::int32_t column) {
-        if (column == 0)
-            return;
-        ExportColumn& target = layout.columns[static_cast<std::size_t>(value)];
-        target.column = column;
-        target.title = raw_title(header_fields[static_cast<std::size_t>(column - 1)]);
-    };
-    assign(ExportValue::date, column_of(Role::date));
-    assign(ExportValue::time, column_of(Role::time));
-    assign(ExportValue::time_zone, column_of(Role::time_zone));
-    assign(ExportValue::name, column_of(Role::name));
-    assign(ExportValue::currency, column_of(Role::currency));
-    assign(ExportValue::gross,
-        personal_download ? first_of({ Role::gross, Role::amount }) : column_of(Role::gross));
-    assign(ExportValue::fee,
-        family == ExportFamily::personal ? first_of({ Role::fee, Role::fees })
-                                         : column_of(Role::fee));
-    assign(ExportValue::net,
-        family == ExportFamily::personal ? first_of({ Role::net, Role::total })
-                                         : column_of(Role::net));
-    assign(ExportValue::invoice, first_of({ Role::invoice_number, Role::invoice_id }));
-    assign(ExportValue::balance, column_of(Role::balance));
-    assign(ExportValue::address,
-        first_of({ Role::address, Role::address_line, Role::shipping_address }));
-    assign(ExportValue::reference, column_of(Role::transaction_id));
-    assign(ExportValue::transaction_id, column_of(Role::transaction_id));
-    assign(ExportValue::type, first_of({ Role::type, Role::description }));
-    assign(ExportValue::status, column_of(Role::status));
-    assign(ExportValue::balance_impact, column_of(Role::balance_impact));
-
-    if (known_titles < 3)
+    const TitleColumns columns = find_titles(tables, titles);
+    layout.language = columns.language;
+    const ExportFamily family = family_of(columns, tables, titles, trailing_empty);
+    assign_columns(layout, header_fields, columns, family);
+    if (columns.known < 3)
         layout.not_recognised = NotRecognised::too_few_titles;
     else if (!layout.has(ExportValue::date))
         layout.not_recognised = NotRecognised::no_date;
