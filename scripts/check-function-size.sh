@@ -17,14 +17,21 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 1
 fi
 files=("$@")
-[ ${#files[@]} -gt 0 ] || mapfile -t files < <(git ls-files 'src/*.cpp')
+if [ ${#files[@]} -eq 0 ]; then
+  # Only what this build compiles: the Windows-only sources have no compile command here.
+  mapfile -t files < <(git ls-files 'src/*.cpp' | while read -r file; do
+    grep -q "\"file\": \"$PWD/$file\"" "$build/compile_commands.json" && echo "$file"
+  done)
+fi
 config='{CheckOptions: [{key: readability-function-size.LineThreshold, value: 60}]}'
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 status=0
 printf '%s\0' "${files[@]}" | xargs -0 -n 4 -P 2 "$tidy" -p "$build" --quiet \
-  --checks='-*,readability-function-size' --config="$config" > "$report" 2>/dev/null || status=$?
-# A line count follows each function's warning; anything else clang-tidy reports is an error.
+  --checks='-*,readability-function-size' --config="$config" \
+  --extra-arg=-Wno-error > "$report" 2>/dev/null || status=$?
+# Compiler warnings stay warnings (clang warns where GCC does not), hidden by the checks
+# filter. A line count follows each function's warning; anything else clang-tidy reports is an error.
 if [ "$status" -ne 0 ]; then
   grep -E "error:" "$report" | head -20 >&2 || true
   echo "function size check: clang-tidy failed" >&2
